@@ -1,0 +1,20 @@
+#pragma once
+// The recorded shape of every character code: which of the 104 pixels of its
+// 8 x 13 cell come out pure black in the glyph font.
+#include <array>
+#include <cstdint>
+
+inline constexpr int CELL_WIDTH = 8;
+inline constexpr int CELL_HEIGHT = 13;
+inline constexpr int CELL_PIXELS = CELL_WIDTH * CELL_HEIGHT;
+inline constexpr int GLYPH_CODES = 256;  // row 0 is never written and never matched
+
+using CellMask = std::array<std::uint8_t, CELL_PIXELS>;  // index j = y * 8 + x; 1 ink, 0 background
+
+struct GlyphMaskTable {
+  std::array<CellMask, GLYPH_CODES> rows{};
+};
+
+// The process-wide table: created zero-filled at start-up, filled once by
+// BuildGlyphMaskTable, read-only afterwards.
+GlyphMaskTable& TheGlyphMaskTable();
