@@ -1,4 +1,7 @@
 // glyphwright-cli: the application's start-up, loading and engine without a window.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +27,8 @@ int PrintUsage(FILE* out) {
 CliCommandRegistration::CliCommandRegistration(const CliCommand& command) { Commands().push_back(command); }
 
 int main(int argc, char** argv) {
+  // Output is exact bytes (text art ends lines in CR LF itself).
+  _setmode(_fileno(stdout), _O_BINARY);
   if (argc < 2) return PrintUsage(stderr);
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) return PrintUsage(stdout);
   for (const CliCommand& command : Commands()) {

@@ -1,0 +1,357 @@
+// Image slots, font slots and the single active drawing, over GDI.
+#include "imaging/drawing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "imaging/gdi_handles.h"
+
+namespace {
+
+constexpr int kInitialImageSlots = 11;  // slots 0 to 10
+constexpr int kImageSlotGrowth = 10;
+constexpr int kInitialFontSlots = 10;
+constexpr int kFontSlotGrowth = 30;
+
+std::vector<ImageSlot> g_images;
+int g_current_image = -1;  // an index, so the reference survives the table growing
+std::vector<HFONT> g_fonts;
+
+// The layer's own black brush and pen, kept for the whole run.
+HBRUSH g_black_brush = nullptr;
+HPEN g_black_pen = nullptr;
+
+// The single image target: making a new one deletes the previous one's DC.
+HDC g_image_target_dc = nullptr;
+
+struct DrawingState {
+  HDC dc = nullptr;  // none when no drawing is active
+  HGDIOBJ previous_brush = nullptr;
+  HGDIOBJ previous_pen = nullptr;
+  HBRUSH fill_brush = nullptr;
+  ColorRef front = kBlack;
+  HFONT font = nullptr;
+} g_drawing;
+
+bool IsBitmap(HANDLE handle) { return handle && GetObjectType(handle) == OBJ_BITMAP; }
+
+void DestroyImageHandle(ImageHandle handle) {
+  if (IsBitmap(handle)) {
+    DeleteObject(handle);
+  } else {
+    DestroyIcon(static_cast<HICON>(handle));
+  }
+}
+
+void ReleaseImageTargetDc() {
+  if (g_image_target_dc) {
+    DeleteDC(g_image_target_dc);
+    g_image_target_dc = nullptr;
+  }
+}
+
+ImageSlot* CurrentSlot() {
+  if (g_current_image < 0 || g_current_image >= static_cast<int>(g_images.size())) return nullptr;
+  return &g_images[g_current_image];
+}
+
+// The bitmap whose size describes a slot: the bitmap itself, or an icon's colour bitmap.
+bool DescribeHandle(ImageHandle handle, BITMAP& info) {
+  if (IsBitmap(handle)) return GetObjectA(handle, sizeof info, &info) != 0;
+  ICONINFO icon{};
+  if (!GetIconInfo(static_cast<HICON>(handle), &icon)) return false;
+  OwnedGdiObject<HBITMAP> mask(icon.hbmMask);
+  OwnedGdiObject<HBITMAP> colour(icon.hbmColor);
+  return colour && GetObjectA(colour.get(), sizeof info, &info) != 0;
+}
+
+// A BITMAPINFO for 32-bit rows of a picture, bottom-up as GDI numbers scan lines.
+BITMAPINFO RowsHeader(LONG width, LONG height) {
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  header.bmiHeader.biWidth = width;
+  header.bmiHeader.biHeight = height;
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  return header;
+}
+
+// DIB pixels are 0x00RRGGBB in memory order B, G, R, X; a COLORREF is 0x00BBGGRR.
+constexpr ColorRef DibToColor(std::uint32_t v) { return ((v >> 16) & 255u) | (v & 0xFF00u) | ((v & 255u) << 16); }
+constexpr std::uint32_t ColorToDib(ColorRef c) { return DibToColor(c); }  // the swap is its own inverse
+
+}  // namespace
+
+void InitDrawingLayer() {
+  g_drawing = DrawingState{};
+  g_black_brush = CreateSolidBrush(0);
+  g_black_pen = CreatePen(PS_SOLID, 0, 0);
+}
+
+void InitFontLayer() { g_fonts.assign(kInitialFontSlots, nullptr); }
+
+void InitImageLayer() {
+  g_images.assign(kInitialImageSlots, ImageSlot{});
+  g_current_image = -1;
+}
+
+ImageSlot& ImageSlotRecord(int slot) {
+  if (slot >= static_cast<int>(g_images.size())) g_images.resize(slot + kImageSlotGrowth);
+  return g_images[slot];
+}
+
+void MakeCurrentImage(int slot) {
+  ImageSlotRecord(slot);
+  g_current_image = slot;
+}
+
+void DescribeImage(ImageSlot& record) {
+  BITMAP info{};
+  if (record.handle && DescribeHandle(record.handle, info)) {
+    record.width = static_cast<short>(info.bmWidth);
+    record.height = static_cast<short>(info.bmHeight);
+    record.depth = info.bmBitsPixel;
+  } else {
+    record.width = record.height = 0;
+    record.depth = 0;
+  }
+}
+
+HBITMAP NewImage(int slot, int width, int height) {
+  MakeCurrentImage(slot);
+  ReleaseImage(slot);
+  OwnedDc display = MakeDisplayDc();
+  if (!display) return nullptr;
+  HBITMAP bitmap = CreateCompatibleBitmap(display.get(), width, height);
+  if (!bitmap) return nullptr;
+  ImageSlot& record = ImageSlotRecord(slot);
+  record.handle = bitmap;
+  DescribeImage(record);
+  if (std::optional<DrawingTarget> target = CurrentImageTarget()) {
+    RECT all{0, 0, width, height};
+    FillRect(target->dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseImageTargetDc();
+  }
+  return bitmap;
+}
+
+void ReleaseImage(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(g_images.size())) return;
+  ImageSlot& record = g_images[slot];
+  if (record.handle) {
+    DestroyImageHandle(record.handle);
+    record.handle = nullptr;
+  }
+}
+
+void ReleaseAllImages() {
+  for (int slot = 0; slot < static_cast<int>(g_images.size()); ++slot) ReleaseImage(slot);
+}
+
+int HasImage(int slot) {
+  return slot >= 0 && slot < static_cast<int>(g_images.size()) && g_images[slot].handle != nullptr;
+}
+
+ImageHandle SelectImage(int slot) {
+  MakeCurrentImage(slot);
+  ImageHandle handle = g_images[slot].handle;
+  if (!handle) g_current_image = -1;
+  return handle;
+}
+
+int CurrentImageWidth() {
+  const ImageSlot* slot = CurrentSlot();
+  return slot ? slot->width : 0;
+}
+
+int CurrentImageHeight() {
+  const ImageSlot* slot = CurrentSlot();
+  return slot ? slot->height : 0;
+}
+
+std::optional<DrawingTarget> CurrentImageTarget() {
+  // The previous target's DC goes; if a drawing is still using it, that drawing ends first.
+  if (g_image_target_dc && g_drawing.dc == g_image_target_dc) EndDrawing();
+  ReleaseImageTargetDc();
+  const ImageSlot* slot = CurrentSlot();
+  if (!slot || !slot->handle) return std::nullopt;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return std::nullopt;
+  // An icon cannot be selected into a DC, so a slot holding one has no target.
+  HGDIOBJ previous = SelectObject(dc, slot->handle);
+  if (!previous || previous == HGDI_ERROR) {
+    DeleteDC(dc);
+    return std::nullopt;
+  }
+  g_image_target_dc = dc;
+  return DrawingTarget{dc};
+}
+
+HDC BeginDrawing(const std::optional<DrawingTarget>& target) {
+  EndDrawing();
+  if (!target || !target->dc) return nullptr;
+  HDC dc = target->dc;
+  g_drawing.dc = dc;
+  // Text goes to the current position, which then moves to the end of the text.
+  SetTextAlign(dc, TA_UPDATECP);
+  g_drawing.previous_brush = SelectObject(dc, g_black_brush);
+  g_drawing.previous_pen = SelectObject(dc, g_black_pen);
+  g_drawing.front = kBlack;
+  g_drawing.fill_brush = CreateSolidBrush(kBlack);
+  SetTextColor(dc, kBlack);
+  return dc;
+}
+
+void EndDrawing() {
+  if (!g_drawing.dc) return;
+  HDC dc = g_drawing.dc;
+  if (g_drawing.previous_brush) SelectObject(dc, g_drawing.previous_brush);
+  if (g_drawing.previous_pen) SelectObject(dc, g_drawing.previous_pen);
+  if (g_drawing.fill_brush) DeleteObject(g_drawing.fill_brush);
+  g_drawing.dc = nullptr;
+  g_drawing.previous_brush = g_drawing.previous_pen = nullptr;
+  g_drawing.fill_brush = nullptr;
+  if (dc == g_image_target_dc) ReleaseImageTargetDc();
+}
+
+void FillBox(int x, int y, int width, int height, ColorRef colour) {
+  if (!g_drawing.dc) return;
+  if (width == 1 && height == 1) {
+    SetPixelV(g_drawing.dc, x, y, colour);
+    return;
+  }
+  RECT box{x, y, x + width, y + height};
+  if (colour == g_drawing.front) {
+    FillRect(g_drawing.dc, &box, g_drawing.fill_brush);
+    return;
+  }
+  OwnedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  if (brush) FillRect(g_drawing.dc, &box, brush.get());
+}
+
+void WritePixel(int x, int y, ColorRef colour) {
+  if (g_drawing.dc) SetPixelV(g_drawing.dc, x, y, colour);
+}
+
+ColorRef ReadPixel(int x, int y) {
+  if (!g_drawing.dc) return kInvalidColor;
+  return GetPixel(g_drawing.dc, x, y);
+}
+
+void SetTextPosition(int x, int y) {
+  if (g_drawing.dc) MoveToEx(g_drawing.dc, x, y, nullptr);
+}
+
+void DrawString(std::string_view text) {
+  if (!g_drawing.dc || text.empty()) return;
+  TextOutA(g_drawing.dc, 0, 0, text.data(), static_cast<int>(text.size()));
+}
+
+int MeasureString(std::string_view text) {
+  if (!g_drawing.dc || text.empty()) return 0;
+  SIZE size{};
+  if (!GetTextExtentPoint32A(g_drawing.dc, text.data(), static_cast<int>(text.size()), &size)) return 0;
+  return size.cx;
+}
+
+void UseFont(HFONT font) {
+  if (!g_drawing.dc || !font) return;
+  SelectObject(g_drawing.dc, font);
+  g_drawing.font = font;
+}
+
+void DrawImageScaled(ImageHandle handle, int x, int y, int width, int height) {
+  if (!g_drawing.dc || !handle) return;
+  HDC dc = g_drawing.dc;
+  if (!IsBitmap(handle)) {
+    DrawIconEx(dc, x, y, static_cast<HICON>(handle), width, height, 0, nullptr, DI_NORMAL);
+    return;
+  }
+  OwnedDc source(CreateCompatibleDC(dc));
+  if (!source) return;
+  BITMAP info{};
+  GetObjectA(handle, sizeof info, &info);
+  const int dest_width = (width != 0 && height != 0) ? width : info.bmWidth;
+  const int dest_height = (width != 0 && height != 0) ? height : info.bmHeight;
+  ScopedSelection selection(source.get(), handle);
+  if (dest_width == info.bmWidth && dest_height == info.bmHeight) {
+    BitBlt(dc, x, y, dest_width, dest_height, source.get(), 0, 0, SRCCOPY);
+  } else {
+    // HALFTONE averages the source pixels that fall on each destination pixel.
+    SetStretchBltMode(dc, HALFTONE);
+    StretchBlt(dc, x, y, dest_width, dest_height, source.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  }
+}
+
+HFONT NewFont(int slot, const char* face, int points) {
+  if (slot >= static_cast<int>(g_fonts.size())) g_fonts.resize(slot + kFontSlotGrowth, nullptr);
+  if (g_fonts[slot]) {
+    DeleteObject(g_fonts[slot]);
+    g_fonts[slot] = nullptr;
+  }
+  int dpi = 96;  // used only when there is no display to ask
+  if (OwnedDc display = MakeDisplayDc()) dpi = GetDeviceCaps(display.get(), LOGPIXELSY);
+  // A negative height asks for the em height in pixels rather than the cell height.
+  const int height = -MulDiv(points, dpi, 72);
+  g_fonts[slot] = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+  return g_fonts[slot];
+}
+
+HFONT FontHandle(int slot) {
+  if (slot < 0 || slot >= static_cast<int>(g_fonts.size())) return nullptr;
+  return g_fonts[slot];
+}
+
+void ReleaseAllFonts() {
+  for (HFONT& font : g_fonts) {
+    if (font) DeleteObject(font);
+    font = nullptr;
+  }
+}
+
+bool ReadImageRows(int slot, int y0, int rows, std::vector<ColorRef>& out) {
+  if (!HasImage(slot)) return false;
+  const ImageSlot& record = g_images[slot];
+  const int width = std::max<int>(record.width, 0);
+  const int height = record.height;
+  if (y0 < 0 || rows < 0 || y0 + rows > height) return false;
+  out.assign(static_cast<size_t>(width) * rows, kInvalidColor);
+  // Without a drawing target (an icon) every pixel reads as outside the picture.
+  if (!IsBitmap(record.handle) || rows == 0 || width == 0) return true;
+  std::vector<std::uint32_t> dib(out.size());
+  BITMAPINFO header = RowsHeader(width, height);
+  OwnedDc display = MakeDisplayDc();
+  // Scan lines count from the bottom: top-down rows y0..y0+rows-1 are lines
+  // height-y0-rows .. height-y0-1, delivered bottom line first.
+  const int got = GetDIBits(display.get(), static_cast<HBITMAP>(record.handle), height - y0 - rows, rows, dib.data(),
+                            &header, DIB_RGB_COLORS);
+  if (got != rows) return true;
+  for (int r = 0; r < rows; ++r) {
+    const std::uint32_t* src = &dib[static_cast<size_t>(rows - 1 - r) * width];
+    ColorRef* dst = &out[static_cast<size_t>(r) * width];
+    for (int x = 0; x < width; ++x) dst[x] = DibToColor(src[x]);
+  }
+  return true;
+}
+
+bool WriteImageRows(int slot, int y0, int rows, const std::vector<ColorRef>& pixels) {
+  if (!HasImage(slot)) return false;
+  const ImageSlot& record = g_images[slot];
+  if (!IsBitmap(record.handle)) return false;
+  const int width = std::max<int>(record.width, 0);
+  const int height = record.height;
+  if (y0 < 0 || rows < 0 || y0 + rows > height) return false;
+  if (pixels.size() < static_cast<size_t>(width) * rows) return false;
+  std::vector<std::uint32_t> dib(static_cast<size_t>(width) * rows);
+  for (int r = 0; r < rows; ++r) {
+    const ColorRef* src = &pixels[static_cast<size_t>(r) * width];
+    std::uint32_t* dst = &dib[static_cast<size_t>(rows - 1 - r) * width];
+    for (int x = 0; x < width; ++x) dst[x] = ColorToDib(src[x]);
+  }
+  BITMAPINFO header = RowsHeader(width, height);
+  OwnedDc display = MakeDisplayDc();
+  return SetDIBits(display.get(), static_cast<HBITMAP>(record.handle), height - y0 - rows, rows, dib.data(), &header,
+                   DIB_RGB_COLORS) == rows;
+}
