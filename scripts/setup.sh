@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need on Debian 12, then builds
+# the Windows libraries for both architectures. Quick when all is there.
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+packages=(
+  # MinGW-w64 compilers (posix threads: std::thread and friends) and zlib
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  # Building: CMake, Ninja for the libraries, nasm for libjpeg-turbo's SIMD code,
+  # dpkg-dev to unpack Debian source packages
+  cmake ninja-build nasm dpkg-dev
+  # Native build and its tests: the same libraries for Linux, GoogleTest
+  # (its source in /usr/src/googletest also builds for MinGW)
+  g++ libpng-dev libjpeg62-turbo-dev libgtest-dev googletest
+  # Running Windows programs: 64-bit Wine only (no 32-bit Wine on these
+  # machines), a virtual X display, the monospace face Wine substitutes
+  wine64 xvfb fonts-dejavu-core fontconfig
+  # Fuzzing with libFuzzer
+  clang libclang-rt-14-dev
+  # Independent image tools the tests compare against
+  imagemagick libpng-tools libjpeg-turbo-progs
+  python3
+)
+
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2> /dev/null |
+  awk '$2 == "install" && $4 == "installed" { print $1 }' || true)
+missing=()
+for p in "${packages[@]}"; do
+  grep -qxF "$p" <<< "$installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  [ "$(id -u)" -eq 0 ] || gw_die "missing packages (${missing[*]}): run this as root"
+  gw_log "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q "${missing[@]}"
+fi
+
+for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
+  "$GW_REPO/cmake/build-deps.sh" "$triple" "$GW_BUILD/deps/$triple"
+done

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Creates and prepares the project's Wine prefix (scripts/wine-env.sh says
+# where). Quick when the prefix is already prepared with the current settings.
+#
+# The settings make runs repeatable and unattended; README.md explains each.
+# Prepare the prefix before starting a persistent wineserver for it: the
+# registry is written to disk when the server that loaded it ends.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/wine-env.sh"
+
+# The face that stands in for "Lucida Console" where it is not installed:
+# a monospace face, since a proportional fallback cuts glyphs out of the
+# fixed-width cells. DejaVu Sans Mono comes with fonts-dejavu-core.
+mono_face=${GW_MONO_FACE:-DejaVu Sans Mono}
+
+settings=$(cat <<REG
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Control Panel\\Desktop]
+"LogPixels"=dword:00000060
+"FontSmoothing"="0"
+
+[HKEY_CURRENT_CONFIG\\Software\\Fonts]
+"LogPixels"=dword:00000060
+
+[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
+"Decorated"="N"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
+"ShowCrashDialog"=dword:00000000
+
+[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]
+"Debugger"=""
+"Auto"="1"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]
+"Lucida Console"="$mono_face"
+REG
+)
+
+marker=$WINEPREFIX/.gw-prepared
+stamp=$(printf '%s\n%s\n' "$settings" "$FONTCONFIG_FILE" | sha256sum | cut -d' ' -f1)
+if [ -f "$marker" ] && [ "$(cat "$marker")" = "$stamp" ]; then
+  exit 0
+fi
+
+if ! fc-list : family | grep -qxF "$mono_face"; then
+  echo "wine-prefix: the font '$mono_face' is not installed (scripts/setup.sh installs it)" >&2
+  exit 1
+fi
+
+mkdir -p "$WINEPREFIX"
+log=$WINEPREFIX/gw-prepare.log
+echo "wine-prefix: preparing $WINEPREFIX (log: $log)"
+# Output goes to a file: the prefix's background services keep the first
+# program's standard output open, so a pipe would never close.
+"$WINELOADER" wineboot -i > "$log" 2>&1 || {
+  echo "wine-prefix: wineboot failed; last lines of $log:" >&2
+  tail -n 20 "$log" >&2
+  exit 1
+}
+reg_file=$WINEPREFIX/gw-settings.reg
+printf '%s\n' "$settings" > "$reg_file"
+# regedit's exit code says little; the read-back below decides.
+(cd "$WINEPREFIX" && "$WINELOADER" regedit /S gw-settings.reg) >> "$log" 2>&1 < /dev/null || true
+
+# Read values back: proves the import reached the registry. Through a file,
+# not a pipe, for the reason above.
+check_value() { # key value expected
+  local got out=$WINEPREFIX/gw-query.txt
+  "$WINELOADER" reg query "$1" /v "$2" > "$out" 2>> "$log" < /dev/null || true
+  got=$(tr -d '\r' < "$out" | sed -n "s/^[[:space:]]*$2[[:space:]]\{1,\}REG_[A-Z_]*[[:space:]]\{1,\}//p")
+  if [ "$got" != "$3" ]; then
+    echo "wine-prefix: $1\\$2 is '$got', expected '$3' (log: $log)" >&2
+    exit 1
+  fi
+}
+check_value 'HKCU\Control Panel\Desktop' LogPixels 0x60
+check_value 'HKCU\Software\Wine\Fonts\Replacements' 'Lucida Console' "$mono_face"
+
+# Let the server write the registry to disk before the prefix counts as ready
+# (bounded: a persistent server started by hand never ends by itself, and
+# saves the registry on its own every 30 s and when it is stopped).
+timeout 30 "$WINESERVER" -w || true
+echo "$stamp" > "$marker"
+echo "wine-prefix: ready"
