@@ -22,3 +22,11 @@ inline constexpr int EVENT_SIZE = 5;
 inline constexpr int EVENT_CLOSE = 16;
 inline constexpr int EVENT_CONTROL = 13100;
 inline constexpr int EVENT_ACTIVATE = 13104;
+
+// Private window message an image view sends its top-level window when it is
+// clicked (wParam: control number, lParam: event type).
+inline constexpr unsigned MSG_CONTROL_NOTIFY = 13103;
+
+// Command numbers of the two accelerator entries every layer window gets.
+inline constexpr int CMD_FOCUS_NEXT = 1212;  // Tab
+inline constexpr int CMD_FOCUS_PREV = 1213;  // Shift+Tab
