@@ -147,7 +147,7 @@ source_versions() {
 
 unpack_orig_only() {
   local dl=$1 dest=$2 orig
-  orig=$(find "$dl" -name '*.orig.tar.*' ! -name '*.asc' | head -n1)
+  orig=$(find "$dl" -name '*.orig.tar.*' ! -name '*.asc' -print -quit)
   [ -n "$orig" ] || return 1
   mkdir -p "$dest"
   tar -xf "$orig" -C "$dest" --strip-components=1
@@ -169,7 +169,7 @@ fetch_source() {
     log "downloading the source package $pkg $ver"
     (cd "$vdir" && apt-get "${apt_opts[@]}" -q source --download-only "$pkg=$ver") \
       > "$vdir/source.log" 2>&1 || log "apt-get source $pkg=$ver failed (see $vdir/source.log)"
-    dsc=$(find "$vdir" -name '*.dsc' | head -n1)
+    dsc=$(find "$vdir" -name '*.dsc' -print -quit)
     if [ -n "$dsc" ] && dpkg-source -x "$dsc" "$dest.tmp" >> "$vdir/source.log" 2>&1; then
       done=1
       break

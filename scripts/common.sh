@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the project's scripts: paths and the steps they share.
 GW_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 GW_BUILD=$GW_REPO/build
@@ -40,8 +41,7 @@ gw_start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$fifo_dir/display" \
     > "$fifo_dir/xvfb.log" 2>&1 &
   GW_XVFB_PID=$!
-  local i
-  for i in $(seq 1 100); do
+  for _ in $(seq 1 100); do
     num=$(cat "$fifo_dir/display" 2> /dev/null || true)
     [ -n "$num" ] && break
     kill -0 "$GW_XVFB_PID" 2> /dev/null || break

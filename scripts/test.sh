@@ -60,11 +60,15 @@ check_pe32_with_manifest() {
     echo "$exe: file format '$format', expected pei-i386" >&2
     return 1
   fi
-  if ! $objdump -p "$exe" | grep -q '^Magic[[:space:]]*010b[[:space:]]*(PE32)'; then
+  # Captured first: grep -q ending a pipe early would fail it under pipefail.
+  local headers
+  headers=$($objdump -p "$exe") || return 1
+  if ! grep -qE '^Magic[[:space:]]+010b[[:space:]]+\(PE32\)' <<< "$headers"; then
     echo "$exe: optional header is not PE32" >&2
     return 1
   fi
-  if ! $objdump -p "$exe" | grep -q 'Type: 24'; then
+  # Top-level entries of the resource directory are the resource types.
+  if ! grep -qE '^[0-9a-f]+   Entry: ID: 0x0*18,' <<< "$headers"; then
     echo "$exe: no manifest resource (type 24)" >&2
     return 1
   fi

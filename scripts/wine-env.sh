@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: the environment every Wine command of this project runs in.
 #   GW_WINEPREFIX  the Wine prefix (default build/wineprefix in the repository)
 #   GW_WINEDEBUG   Wine's debug channels (default -all: no noise in test output)

@@ -45,8 +45,8 @@ if [ -f "$marker" ] && [ "$(cat "$marker")" = "$stamp" ]; then
   exit 0
 fi
 
-if ! fc-list : family | grep -qxF "$mono_face"; then
-  echo "wine-prefix: the font '$mono_face' is not installed (scripts/setup.sh installs it)" >&2
+if [ -z "$(fc-list "$mono_face:spacing=mono" family)" ]; then
+  echo "wine-prefix: no monospace font '$mono_face' is installed (scripts/setup.sh installs it)" >&2
   exit 1
 fi
 
