@@ -1,0 +1,57 @@
+#include "engine/preview_win.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/black_white.h"
+#include "imaging/drawing.h"
+#include "imaging/image_slots.h"
+#include "ui/control_ids.h"
+#include "ui/window_layer.h"
+
+namespace {
+
+// Bounds the buffer for pictures larger than the preview.
+constexpr int kBandRows = 512;
+
+}  // namespace
+
+void RenderBlackWhite(int slot, int threshold) {
+  EndDrawing();
+  if (!SelectImage(slot)) return;
+  const int height = CurrentImageHeight();
+  std::vector<ColorRef> pixels;
+  for (int y0 = 0; y0 < height; y0 += kBandRows) {
+    const int rows = std::min(kBandRows, height - y0);
+    if (!ReadImageRows(slot, y0, rows, pixels)) return;
+    ThresholdPixels(pixels, threshold);
+    // An icon cannot be written, as it cannot be drawn on pixel by pixel.
+    if (!WriteImageRows(slot, y0, rows, pixels)) return;
+  }
+}
+
+void RenderBlackWhitePixelByPixel(int slot, int threshold) {
+  if (!SelectImage(slot)) return;
+  const int last_x = CurrentImageWidth() - 1;
+  const int last_y = CurrentImageHeight() - 1;
+  BeginDrawing(CurrentImageTarget());
+  for (int x = 0; x <= last_x; ++x) {
+    for (int y = 0; y <= last_y; ++y) WritePixel(x, y, BlackWhiteOf(ReadPixel(x, y), threshold));
+  }
+  EndDrawing();
+}
+
+void RenderPreview(int threshold) {
+  SelectImage(IMAGE_PREVIEW);
+  BeginDrawing(CurrentImageTarget());
+  // Selecting the source for its handle leaves the drawing on the preview.
+  DrawImageScaled(SelectImage(IMAGE_SOURCE), 0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT);
+  EndDrawing();
+  RenderBlackWhite(IMAGE_PREVIEW, threshold);
+}
+
+void RefreshPreview() {
+  RenderPreview(static_cast<int>(GetControlState(ID_THRESHOLD)));
+  // The control shows the slot's bitmap without a copy; handing it over again repaints it.
+  SetControlState(ID_PREVIEW, reinterpret_cast<INT_PTR>(SelectImage(IMAGE_PREVIEW)));
+}

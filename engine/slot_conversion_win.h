@@ -1,0 +1,13 @@
+#pragma once
+// Conversion of the picture in an image slot into text, without touching any
+// control: progress goes to the callback. Win32 only.
+#include "engine/text_conversion.h"
+
+// The fast path: the picture read band by band in bulk, matched on bits.
+// An empty slot gives an empty result. The slot becomes the current image;
+// no drawing is active afterwards.
+ConversionResult ConvertSlotToText(int slot, int threshold, const ProgressCallback& on_progress = {});
+
+// The same text by the plain method: ReadPixel for every pixel of every cell
+// and the byte matcher. Kept as the reference for tests and measurements.
+ConversionResult ConvertSlotToTextPixelByPixel(int slot, int threshold, const ProgressCallback& on_progress = {});

@@ -1,0 +1,49 @@
+#pragma once
+// The walk over a picture's cells that turns it into text: one byte per cell,
+// each row of cells ending in CR LF. Portable; the picture comes in through a
+// reader, progress goes out through a callback.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/conversion_progress.h"
+#include "engine/glyph_mask_table.h"
+#include "engine/glyph_matcher.h"
+#include "imaging/color.h"
+
+// Cells start at x0 = 0, 8, ... while x0 <= width and y0 = 0, 13, ... while
+// y0 <= height, so a width that is a multiple of 8 (a height that is a
+// multiple of 13) gets one more cell (row) lying wholly outside the picture.
+constexpr int CellsPerRow(int width) { return width < 0 ? 0 : width / CELL_WIDTH + 1; }
+constexpr int CellRows(int height) { return height < 0 ? 0 : height / CELL_HEIGHT + 1; }
+constexpr std::size_t ConvertedTextLength(int width, int height) {
+  return CellsPerRow(width) == 0 ? 0
+                                 : static_cast<std::size_t>(CellRows(height)) * (CellsPerRow(width) + 2);
+}
+
+// Called at every count with IsProgressUpdateCount (5, 25, 45, ...).
+using ProgressCallback = std::function<void(const ConversionProgress&)>;
+
+struct ConversionResult {
+  std::string text;             // no size limit: any picture that loads converts completely
+  ConversionProgress progress;  // final count and total, for the last update
+};
+
+// Fills `pixels` with rows [y0, y0 + rows) of the picture, `width` pixels per
+// row, top row first. Only rows inside the picture are asked for.
+using RowReader = std::function<void(int y0, int rows, std::vector<ColorRef>& pixels)>;
+
+// The fast path: reads the picture one band of 13 rows at a time, thresholds
+// each band into the cells' bit sets in one pass, and matches on bits.
+ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,
+                                   const RowReader& read_rows, const ProgressCallback& on_progress);
+
+// The colour of one pixel; outside the picture it must be kInvalidColor.
+using PixelReader = std::function<ColorRef(int x, int y)>;
+
+// The plain method: 104 pixel reads and the byte matcher for every cell.
+// Slow; kept as the reference for tests and measurements.
+ConversionResult ConvertPixelsToText(int width, int height, int threshold, const GlyphMaskTable& table,
+                                     const PixelReader& read_pixel, const ProgressCallback& on_progress);

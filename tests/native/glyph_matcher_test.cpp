@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/glyph_matcher.h"
+#include "engine_test_support.h"
+
+namespace {
+
+// Masks drawn from a small pool, each with a few pixels flipped: many codes
+// share a mask or sit at the same distance from a cell, so ties are common.
+GlyphMaskTable TableWithManyTies(std::mt19937& rng) {
+  std::vector<CellMask> pool;
+  for (int i = 0; i < 6; ++i) pool.push_back(RandomMask(rng, 0.05 * i));
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(pool.size()) - 1);
+  std::uniform_int_distribution<int> pixel(0, CELL_PIXELS - 1);
+  std::uniform_int_distribution<int> flips(0, 2);
+  GlyphMaskTable table;
+  for (int code = 1; code < GLYPH_CODES; ++code) {
+    table.rows[code] = pool[pick(rng)];
+    for (int f = flips(rng); f > 0; --f) table.rows[code][pixel(rng)] ^= 1;
+  }
+  return table;
+}
+
+// Cells near the table's masks (ties) and cells of any density.
+CellMask RandomCell(std::mt19937& rng, const GlyphMaskTable& table) {
+  std::uniform_int_distribution<int> kind(0, 3);
+  switch (kind(rng)) {
+    case 0: return CellMask{};
+    case 1: {
+      std::uniform_int_distribution<int> code(1, GLYPH_CODES - 1);
+      std::uniform_int_distribution<int> pixel(0, CELL_PIXELS - 1);
+      CellMask cell = table.rows[code(rng)];
+      cell[pixel(rng)] ^= 1;
+      return cell;
+    }
+    default: return RandomMask(rng, std::uniform_real_distribution<double>(0, 1)(rng));
+  }
+}
+
+std::vector<PopcountMethod> MethodsOnThisMachine() {
+  std::vector<PopcountMethod> methods{PopcountMethod::kSoftware};
+  if (HardwarePopcountAvailable()) methods.push_back(PopcountMethod::kHardware);
+  return methods;
+}
+
+TEST(GlyphMatcher, BitMatcherAgreesWithByteMatcherOnRandomTablesAndCells) {
+  std::mt19937 rng(20240601);
+  for (int round = 0; round < 40; ++round) {
+    const GlyphMaskTable table = round % 2 ? TableWithManyTies(rng) : TableOfRandomDensities(rng);
+    for (PopcountMethod method : MethodsOnThisMachine()) {
+      const GlyphMatcher matcher(table, method);
+      ASSERT_EQ(matcher.method(), method);
+      for (int n = 0; n < 300; ++n) {
+        const CellMask cell = RandomCell(rng, table);
+        ASSERT_EQ(matcher.Match(CellBitsFromMask(cell)), MatchCellBytes(table, cell))
+            << "round " << round << ", cell " << n << ", hardware " << (method == PopcountMethod::kHardware);
+      }
+    }
+  }
+}
+
+TEST(GlyphMatcher, TiesGoToTheLowestCode) {
+  GlyphMaskTable table;
+  for (auto& row : table.rows) row.fill(1);
+  // Codes 10 and 200 share the cell's mask exactly; 5 is one pixel off.
+  CellMask cell{};
+  cell[0] = cell[50] = cell[103] = 1;
+  table.rows[10] = cell;
+  table.rows[200] = cell;
+  table.rows[5] = cell;
+  table.rows[5][7] = 1;
+  for (PopcountMethod method : MethodsOnThisMachine()) {
+    EXPECT_EQ(GlyphMatcher(table, method).Match(CellBitsFromMask(cell)), 10);
+  }
+  EXPECT_EQ(MatchCellBytes(table, cell), 10);
+}
+
+TEST(GlyphMatcher, AllZeroTableGivesCodeOneForEveryCell) {
+  const GlyphMaskTable table;
+  std::mt19937 rng(7);
+  for (PopcountMethod method : MethodsOnThisMachine()) {
+    const GlyphMatcher matcher(table, method);
+    for (double share : {0.0, 0.3, 1.0}) EXPECT_EQ(matcher.Match(CellBitsFromMask(RandomMask(rng, share))), 1);
+  }
+}
+
+TEST(GlyphMatcher, BackgroundCellTakesTheLowestCodeWithFewestInk) {
+  GlyphMaskTable table;
+  for (int code = 1; code < GLYPH_CODES; ++code) {
+    table.rows[code].fill(0);
+    for (int j = 0; j < 1 + code % 7; ++j) table.rows[code][j] = 1;
+  }
+  // Codes 7, 14, 21, ... have the fewest ink pixels (one); 7 is the lowest.
+  EXPECT_EQ(GlyphMatcher(table).Match(CellBits{}), 7);
+  EXPECT_EQ(MatchCellBytes(table, CellMask{}), 7);
+}
+
+TEST(GlyphMatcher, CellBitsKeepPixelIndexOrder) {
+  CellMask mask{};
+  mask[0] = mask[63] = mask[64] = mask[103] = 1;
+  const CellBits bits = CellBitsFromMask(mask);
+  EXPECT_EQ(bits.low, (std::uint64_t{1} << 63) | 1u);
+  EXPECT_EQ(bits.high, (std::uint64_t{1} << 39) | 1u);
+  CellBits rows;
+  SetCellRow(rows, 0, 0x01);
+  SetCellRow(rows, 7, 0x80);
+  SetCellRow(rows, 8, 0x01);
+  SetCellRow(rows, 12, 0x80);
+  EXPECT_EQ(rows, bits);
+}
+
+TEST(GlyphMatcher, UsesHardwarePopcountWhenTheProcessorHasIt) {
+  const GlyphMatcher matcher{GlyphMaskTable{}};
+  EXPECT_EQ(matcher.method() == PopcountMethod::kHardware, HardwarePopcountAvailable());
+}
+
+}  // namespace
