@@ -1,0 +1,83 @@
+#include "imaging/decoder_registry.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+struct DecoderRegistry {
+  std::array<const ImageDecoder*, MAX_IMAGE_DECODERS> table{};
+  int count = 0;
+  const ImageDecoder* current = nullptr;
+  FileHandle open_file;
+};
+
+DecoderRegistry& Registry() {
+  static DecoderRegistry registry;
+  return registry;
+}
+
+}  // namespace
+
+void ResetImageDecoders() {
+  AbandonImageDecoder();
+  DecoderRegistry& registry = Registry();
+  registry.table.fill(nullptr);
+  registry.count = 0;
+}
+
+bool RegisterImageDecoder(const ImageDecoder& decoder) {
+  DecoderRegistry& registry = Registry();
+  const auto registered = registry.table.begin() + registry.count;
+  if (std::find(registry.table.begin(), registered, &decoder) != registered) return false;
+  if (registry.count == MAX_IMAGE_DECODERS) return false;
+  registry.table[registry.count++] = &decoder;
+  return true;
+}
+
+int RegisteredImageDecoderCount() { return Registry().count; }
+
+const ImageDecoder* RegisteredImageDecoder(int index) {
+  const DecoderRegistry& registry = Registry();
+  return index >= 0 && index < registry.count ? registry.table[index] : nullptr;
+}
+
+bool FindImageDecoder(const char* path) {
+  AbandonImageDecoder();
+  DecoderRegistry& registry = Registry();
+  FileHandle file(std::fopen(path, "rb"));
+  if (!file) return false;
+  for (int i = 0; i < registry.count; ++i) {
+    const ImageDecoder* decoder = registry.table[i];
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+    if (decoder->ProbeFile(file.get())) {
+      registry.current = decoder;
+      registry.open_file = std::move(file);
+      return true;
+    }
+  }
+  return false;
+}
+
+const ImageDecoder* CurrentImageDecoder() { return Registry().current; }
+
+void RunImageDecoder(std::uint8_t* buffer, std::size_t stride) {
+  DecoderRegistry& registry = Registry();
+  if (registry.current) registry.current->DecodeRows(buffer, stride);
+  registry.current = nullptr;
+  registry.open_file.reset();
+}
+
+void AbandonImageDecoder() {
+  DecoderRegistry& registry = Registry();
+  if (registry.current) registry.current->ReleaseState();
+  registry.current = nullptr;
+  registry.open_file.reset();
+}

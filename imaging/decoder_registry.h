@@ -1,0 +1,35 @@
+#pragma once
+// The process-wide list of picture decoders, probed in the order they were
+// registered, and the stream of the load in progress.
+#include <cstddef>
+#include <cstdint>
+
+#include "imaging/image_decoder.h"
+
+inline constexpr int MAX_IMAGE_DECODERS = 100;
+
+// Empties the list. A load still in progress is given up first.
+void ResetImageDecoders();
+
+// Appends a decoder. A decoder already in the list, or a full list, is left
+// as it is (false).
+bool RegisterImageDecoder(const ImageDecoder& decoder);
+
+int RegisteredImageDecoderCount();
+// Null when index is out of range.
+const ImageDecoder* RegisteredImageDecoder(int index);
+
+// Opens the file and offers it to each decoder from the start of the stream.
+// True when one took it: it becomes the current decoder and the stream stays
+// open for RunImageDecoder (or AbandonImageDecoder).
+bool FindImageDecoder(const char* path);
+
+// The decoder that took the file of the load in progress; null when none did.
+const ImageDecoder* CurrentImageDecoder();
+
+// Runs the current decoder's DecodeRows, then closes the stream.
+void RunImageDecoder(std::uint8_t* buffer, std::size_t stride);
+
+// Gives up the load in progress: the current decoder releases its state and
+// the stream is closed. Does nothing when no load is in progress.
+void AbandonImageDecoder();

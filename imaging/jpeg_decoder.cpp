@@ -1,0 +1,225 @@
+// JPEG files through libjpeg, decoded from a copy of the whole file in memory
+// with the accurate integer inverse DCT, written as 8-bit blue, green, red.
+// Greyscale comes out as RGB; CMYK and YCCK (inverted, as written by the
+// common editors and shown by the common viewers) are converted here; other
+// component counts are refused.
+//
+// libjpeg's errors end in a longjmp to the recovery point beside the error
+// manager. The functions that set it keep no C++ object with a destructor
+// alive; what must survive the jump lives in the process-wide JpegReadState.
+#include "imaging/jpeg_decoder.h"
+
+#include <jerror.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "imaging/decoder_registry.h"
+#include "imaging/image_decoder.h"
+#include "imaging/pixel_buffer.h"
+
+namespace {
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the whole
+  std::jmp_buf recovery;
+};
+
+struct JpegRowSink {
+  JSAMPARRAY samples = nullptr;  // one row, from the decompressor's image pool
+  std::uint8_t* target = nullptr;
+};
+
+struct JpegReadState {
+  jpeg_decompress_struct decompressor{};
+  JpegErrorManager errors{};
+  JOCTET* file_image = nullptr;  // JpegFileImage, malloc'd at the file's size
+  bool started = false;          // decompressor created and decompression started
+  bool cmyk = false;             // four samples per pixel, converted while copying
+  JDIMENSION width = 0;
+  JDIMENSION height = 0;
+  JpegRowSink sink;
+};
+
+JpegReadState read_state;
+
+// libjpeg never reads anything beyond its own budget: decoding that would need
+// more (huge progressive pictures) fails instead of swapping or exhausting memory.
+constexpr long kMaxJpegWorkingMemory = static_cast<long>(kMaxPixelBufferBytes);
+
+[[noreturn]] void JumpToRecoveryPoint(j_common_ptr common) {
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(common->err)->recovery, 1);
+}
+
+// Warnings (corrupt data, premature end) are counted by libjpeg and never shown.
+void DiscardMessage(j_common_ptr) {}
+
+void ReleaseJpegState() {
+  jpeg_destroy_decompress(&read_state.decompressor);
+  std::free(read_state.file_image);
+  read_state = JpegReadState{};
+}
+
+JpegMemorySource* MemorySourceOf(j_decompress_ptr decompressor) {
+  return reinterpret_cast<JpegMemorySource*>(decompressor->src);
+}
+
+void InitSource(j_decompress_ptr decompressor) { MemorySourceOf(decompressor)->start_of_file = true; }
+
+boolean FillInputBuffer(j_decompress_ptr decompressor) {
+  JpegMemorySource* source = MemorySourceOf(decompressor);
+  if (source->start_of_file) {
+    source->pub.next_input_byte = source->file_image;
+    source->pub.bytes_in_buffer = source->bytes_left;
+    source->bytes_left = 0;
+    source->start_of_file = false;
+  } else {
+    WARNMS(decompressor, JWRN_JPEG_EOF);
+    source->pub.next_input_byte = source->end_marker;
+    source->pub.bytes_in_buffer = sizeof source->end_marker;
+  }
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr decompressor, long count) {
+  if (count <= 0) return;
+  JpegMemorySource* source = MemorySourceOf(decompressor);
+  std::size_t remaining = static_cast<std::size_t>(count);
+  while (remaining > source->pub.bytes_in_buffer) {
+    remaining -= source->pub.bytes_in_buffer;
+    FillInputBuffer(decompressor);
+  }
+  source->pub.next_input_byte += remaining;
+  source->pub.bytes_in_buffer -= remaining;
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// Three samples per pixel (RGB), or four (CMYK, YCCK converted to CMYK by
+// libjpeg); anything else has no sensible colours.
+bool HasUsableOutput(const jpeg_decompress_struct& decompressor) {
+  if (decompressor.output_components == 3) return decompressor.out_color_space == JCS_RGB;
+  return decompressor.output_components == 4 && decompressor.out_color_space == JCS_CMYK;
+}
+
+bool ProbeJpegFile(std::FILE* file) {
+  ReleaseJpegState();
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long file_size = std::ftell(file);
+  if (file_size < 2 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+  JOCTET marker[2];
+  if (std::fread(marker, 1, sizeof marker, file) != sizeof marker) return false;
+  if (marker[0] != 0xFF || marker[1] != 0xD8) return false;
+
+  read_state.file_image = static_cast<JOCTET*>(std::malloc(static_cast<std::size_t>(file_size)));
+  if (!read_state.file_image) return false;
+  std::memcpy(read_state.file_image, marker, sizeof marker);
+  // A file that shrank since its size was taken is decoded as far as it goes.
+  const std::size_t image_size =
+      sizeof marker + std::fread(read_state.file_image + sizeof marker, 1, file_size - sizeof marker, file);
+
+  jpeg_decompress_struct& decompressor = read_state.decompressor;
+  decompressor.err = jpeg_std_error(&read_state.errors.pub);
+  read_state.errors.pub.error_exit = JumpToRecoveryPoint;
+  read_state.errors.pub.output_message = DiscardMessage;
+  if (setjmp(read_state.errors.recovery)) {
+    ReleaseJpegState();
+    return false;
+  }
+  jpeg_create_decompress(&decompressor);
+  decompressor.mem->max_memory_to_use = kMaxJpegWorkingMemory;
+  InstallJpegMemorySource(&decompressor, read_state.file_image, image_size);
+  jpeg_read_header(&decompressor, TRUE);
+
+  decompressor.dct_method = JDCT_ISLOW;
+  if (decompressor.jpeg_color_space == JCS_GRAYSCALE) decompressor.out_color_space = JCS_RGB;
+  jpeg_calc_output_dimensions(&decompressor);
+  if (!HasUsableOutput(decompressor)) {
+    ReleaseJpegState();
+    return false;
+  }
+  read_state.cmyk = decompressor.output_components == 4;
+  // One row, rounded up to a multiple of 4 samples.
+  const JDIMENSION row_samples = (decompressor.output_width * decompressor.output_components + 3u) & ~3u;
+  read_state.sink.samples = (*decompressor.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&decompressor),
+                                                              JPOOL_IMAGE, row_samples, 1);
+  jpeg_start_decompress(&decompressor);
+  read_state.started = true;
+  read_state.width = decompressor.output_width;
+  read_state.height = decompressor.output_height;
+  return true;
+}
+
+void CopyRgbRow(const JSAMPLE* samples, std::uint8_t* target, JDIMENSION width) {
+  for (JDIMENSION x = 0; x < width; ++x, samples += 3, target += 3) {
+    target[0] = samples[2];
+    target[1] = samples[1];
+    target[2] = samples[0];
+  }
+}
+
+// Inverted CMYK: each stored sample is 255 minus the ink, so a colour is its
+// sample scaled by the stored black, rounded to nearest.
+std::uint8_t InkToColor(unsigned sample, unsigned black) {
+  return static_cast<std::uint8_t>((sample * black + 127u) / 255u);
+}
+
+void CopyCmykRow(const JSAMPLE* samples, std::uint8_t* target, JDIMENSION width) {
+  for (JDIMENSION x = 0; x < width; ++x, samples += 4, target += 3) {
+    const unsigned black = samples[3];
+    target[0] = InkToColor(samples[2], black);
+    target[1] = InkToColor(samples[1], black);
+    target[2] = InkToColor(samples[0], black);
+  }
+}
+
+void DecodeJpegRows(std::uint8_t* buffer, std::size_t stride) {
+  if (!read_state.started) return;
+  if (setjmp(read_state.errors.recovery)) {
+    // The rows copied so far stay.
+    ReleaseJpegState();
+    return;
+  }
+  jpeg_decompress_struct& decompressor = read_state.decompressor;
+  for (JDIMENSION y = 0; y < read_state.height; ++y) {
+    read_state.sink.target = buffer + static_cast<std::size_t>(y) * stride;
+    if (jpeg_read_scanlines(&decompressor, read_state.sink.samples, 1) != 1) break;
+    const JSAMPLE* samples = read_state.sink.samples[0];
+    if (read_state.cmyk) {
+      CopyCmykRow(samples, read_state.sink.target, read_state.width);
+    } else {
+      CopyRgbRow(samples, read_state.sink.target, read_state.width);
+    }
+  }
+  jpeg_finish_decompress(&decompressor);
+  ReleaseJpegState();
+}
+
+std::uint32_t JpegWidth() { return read_state.width; }
+std::uint32_t JpegHeight() { return read_state.height; }
+
+const ImageDecoder kJpegDecoder{ProbeJpegFile, DecodeJpegRows, JpegWidth, JpegHeight, ReleaseJpegState};
+
+}  // namespace
+
+void InstallJpegMemorySource(j_decompress_ptr decompressor, const JOCTET* file_image, std::size_t size) {
+  auto* source = static_cast<JpegMemorySource*>((*decompressor->mem->alloc_small)(
+      reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
+  source->pub.init_source = InitSource;
+  source->pub.fill_input_buffer = FillInputBuffer;
+  source->pub.skip_input_data = SkipInputData;
+  source->pub.resync_to_restart = jpeg_resync_to_restart;
+  source->pub.term_source = TermSource;
+  source->pub.next_input_byte = nullptr;
+  source->pub.bytes_in_buffer = 0;
+  source->file_image = file_image;
+  source->bytes_left = size;
+  source->end_marker[0] = 0xFF;
+  source->end_marker[1] = static_cast<JOCTET>(JPEG_EOI);
+  source->start_of_file = true;
+  decompressor->src = &source->pub;
+}
+
+void RegisterJpegDecoder() { RegisterImageDecoder(kJpegDecoder); }

@@ -1,0 +1,131 @@
+// PNG files through libpng, reduced to opaque 8-bit blue, green, red: alpha and
+// tRNS are dropped, not blended; 16-bit samples keep their high byte; gamma and
+// colour-space chunks change nothing.
+//
+// libpng reports errors by longjmp to the read structure's jump buffer. The
+// functions that set it keep no C++ object with a destructor alive, and what
+// must survive the jump lives in the process-wide PngReadState.
+#include "imaging/png_decoder.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include "imaging/decoder_registry.h"
+#include "imaging/image_decoder.h"
+#include "imaging/pixel_buffer.h"
+
+namespace {
+
+struct PngReadState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bit_depth = 0;
+  int color_type = 0;
+};
+
+PngReadState read_state;
+
+// libpng must never print: errors go to the recovery point, warnings nowhere.
+[[noreturn]] void JumpToRecoveryPoint(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+void ReleasePngState() {
+  if (read_state.png) {
+    png_destroy_read_struct(&read_state.png, read_state.info ? &read_state.info : nullptr, nullptr);
+  }
+  read_state = PngReadState{};
+}
+
+bool ProbePngFile(std::FILE* file) {
+  ReleasePngState();
+  png_byte signature[8];
+  if (std::fread(signature, 1, sizeof signature, file) != sizeof signature) return false;
+  if (png_sig_cmp(signature, 0, sizeof signature) != 0) return false;
+
+  read_state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpToRecoveryPoint, IgnoreWarning);
+  if (!read_state.png) return false;
+  if (setjmp(png_jmpbuf(read_state.png))) {
+    ReleasePngState();
+    return false;
+  }
+  // Larger pictures cannot be loaded anyway; refusing them here also bounds
+  // libpng's own row buffers.
+  png_set_user_limits(read_state.png, kMaxImageSide, kMaxImageSide);
+  png_init_io(read_state.png, file);
+  png_set_sig_bytes(read_state.png, sizeof signature);
+  read_state.info = png_create_info_struct(read_state.png);
+  if (!read_state.info) {
+    ReleasePngState();
+    return false;
+  }
+  png_read_info(read_state.png, read_state.info);
+  png_get_IHDR(read_state.png, read_state.info, &read_state.width, &read_state.height, &read_state.bit_depth,
+               &read_state.color_type, nullptr, nullptr, nullptr);
+  return true;
+}
+
+// Everything arrives as 8-bit blue, green, red whatever the colour type; libpng
+// applies these in its own fixed order.
+void RequestTransformations() {
+  png_structp png = read_state.png;
+  switch (read_state.color_type) {
+    case PNG_COLOR_TYPE_PALETTE:
+      png_set_palette_to_rgb(png);
+      png_set_strip_alpha(png);  // a tRNS chunk would otherwise add alpha
+      break;
+    case PNG_COLOR_TYPE_GRAY:
+      if (read_state.bit_depth < 8) {
+        png_set_expand_gray_1_2_4_to_8(png);
+        png_set_gray_to_rgb(png);
+        if (png_get_valid(png, read_state.info, PNG_INFO_tRNS)) png_set_strip_alpha(png);
+      } else {
+        png_set_gray_to_rgb(png);
+      }
+      break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      png_set_gray_to_rgb(png);
+      png_set_strip_alpha(png);
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      png_set_strip_alpha(png);
+      break;
+    default:  // PNG_COLOR_TYPE_RGB
+      break;
+  }
+  if (read_state.bit_depth == 16) png_set_strip_16(png);
+  png_set_bgr(png);
+}
+
+void DecodePngRows(std::uint8_t* buffer, std::size_t stride) {
+  if (!read_state.png) return;
+  if (setjmp(png_jmpbuf(read_state.png))) {
+    // Damaged image data: the rows written so far stay.
+    ReleasePngState();
+    return;
+  }
+  RequestTransformations();
+  // Each interlace pass puts its pixels at their final places and leaves the
+  // others untouched, so the picture is complete after the last pass.
+  const int passes = png_set_interlace_handling(read_state.png);
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < read_state.height; ++y) {
+      png_bytep row = buffer + static_cast<std::size_t>(y) * stride;
+      png_read_rows(read_state.png, &row, nullptr, 1);
+    }
+  }
+  // The chunks after the image data are of no interest.
+  ReleasePngState();
+}
+
+std::uint32_t PngWidth() { return read_state.width; }
+std::uint32_t PngHeight() { return read_state.height; }
+
+const ImageDecoder kPngDecoder{ProbePngFile, DecodePngRows, PngWidth, PngHeight, ReleasePngState};
+
+}  // namespace
+
+void RegisterPngDecoder() { RegisterImageDecoder(kPngDecoder); }
