@@ -4,4 +4,10 @@
 // cells, a beep at the end, the final percentage and "Finished". Win32 only.
 #include <string>
 
+#include "engine/conversion_progress.h"
+
 std::string ConvertImageToText(int slot, int threshold);
+
+// One in-loop update: the bar, the status text, and one pending message
+// handled with its event dropped.
+void ShowConversionProgress(const ConversionProgress& progress);

@@ -39,33 +39,33 @@ constexpr CellBits kAllInk{~std::uint64_t{0}, (std::uint64_t{1} << (CELL_PIXELS 
 
 }  // namespace
 
-ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,
-                                   const RowReader& read_rows, const ProgressCallback& on_progress) {
-  CellTextBuilder builder(width, height, on_progress);
+void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int threshold, std::vector<CellBits>& cells) {
   const int cells_per_row = CellsPerRow(width);
   // Pixels outside the picture read as kInvalidColor (sum 765): background for
   // every threshold the slider gives, but the rule itself decides.
   const bool outside_is_ink = IsInk(kInvalidColor, threshold);
-  const CellBits outside = outside_is_ink ? kAllInk : CellBits{};
-  std::vector<CellBits> band(cells_per_row);
-  std::vector<ColorRef> pixels;
-
-  for (int y0 = 0; y0 <= height; y0 += CELL_HEIGHT) {
-    std::fill(band.begin(), band.end(), outside);
-    const int rows = std::min(CELL_HEIGHT, height - y0);
-    if (rows > 0 && width > 0) {
-      read_rows(y0, rows, pixels);
-      for (int y = 0; y < rows; ++y) {
-        const ColorRef* line = &pixels[static_cast<std::size_t>(y) * width];
-        for (int cell = 0; cell < cells_per_row; ++cell) {
-          const int x0 = cell * CELL_WIDTH;
-          const int inside = std::min(CELL_WIDTH, width - x0);
-          unsigned row = outside_is_ink ? 0xFFu << std::max(inside, 0) : 0u;
-          for (int x = 0; x < inside; ++x) row |= static_cast<unsigned>(IsInk(line[x0 + x], threshold)) << x;
-          PutCellRow(band[cell], y, static_cast<std::uint8_t>(row));
-        }
-      }
+  cells.assign(cells_per_row, outside_is_ink ? kAllInk : CellBits{});
+  for (int y = 0; y < rows; ++y) {
+    const ColorRef* line = pixels + static_cast<std::size_t>(y) * width;
+    for (int cell = 0; cell < cells_per_row; ++cell) {
+      const int x0 = cell * CELL_WIDTH;
+      const int inside = std::min(CELL_WIDTH, width - x0);
+      unsigned row = outside_is_ink ? 0xFFu << std::max(inside, 0) : 0u;
+      for (int x = 0; x < inside; ++x) row |= static_cast<unsigned>(IsInk(line[x0 + x], threshold)) << x;
+      PutCellRow(cells[cell], y, static_cast<std::uint8_t>(row));
     }
+  }
+}
+
+ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,
+                                   const RowReader& read_rows, const ProgressCallback& on_progress) {
+  CellTextBuilder builder(width, height, on_progress);
+  std::vector<CellBits> band;
+  std::vector<ColorRef> pixels;
+  for (int y0 = 0; y0 <= height; y0 += CELL_HEIGHT) {
+    const int rows = std::max(0, std::min(CELL_HEIGHT, height - y0));
+    if (rows > 0 && width > 0) read_rows(y0, rows, pixels);
+    ThresholdBandIntoCells(pixels.data(), std::max(width, 0), width > 0 ? rows : 0, threshold, band);
     for (const CellBits& cell : band) builder.AddCell(matcher.Match(cell));
     builder.EndRow();
   }

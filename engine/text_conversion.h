@@ -35,6 +35,11 @@ struct ConversionResult {
 // row, top row first. Only rows inside the picture are asked for.
 using RowReader = std::function<void(int y0, int rows, std::vector<ColorRef>& pixels)>;
 
+// One band of rows [y0, y0 + rows) of a picture `width` pixels wide, rows
+// < 13 when the band is cut by the picture's bottom edge: the bit sets of its
+// CellsPerRow(width) cells, pixels outside the picture included.
+void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int threshold, std::vector<CellBits>& cells);
+
 // The fast path: reads the picture one band of 13 rows at a time, thresholds
 // each band into the cells' bit sets in one pass, and matches on bits.
 ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,
