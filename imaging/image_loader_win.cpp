@@ -1,0 +1,130 @@
+#include "imaging/image_loader.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "imaging/decoder_registry.h"
+#include "imaging/gdi_handles.h"
+#include "imaging/pixel_buffer.h"
+
+namespace {
+
+enum class FileStart { Unopenable, Bitmap, Other };
+
+// Share mode 0: a file that any other program holds open, even one that
+// allows sharing, cannot be loaded.
+FileStart ReadFileStart(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FileStart::Unopenable;
+  char start[2] = {};
+  DWORD got = 0;
+  const BOOL read = ReadFile(file, start, sizeof start, &got, nullptr);
+  CloseHandle(file);
+  return read && got == sizeof start && start[0] == 'B' && start[1] == 'M' ? FileStart::Bitmap : FileStart::Other;
+}
+
+bool FitsImageSlot(const BITMAP& info) {
+  return info.bmWidth > 0 && info.bmHeight > 0 && static_cast<DWORD>(info.bmWidth) <= kMaxImageSide &&
+         static_cast<DWORD>(info.bmHeight) <= kMaxImageSide;
+}
+
+// A device-dependent bitmap in the screen's format, or null. Slots keep sizes
+// in 16 bits, so anything larger is refused rather than stored wrapped.
+HBITMAP LoadBitmapFile(const char* path) {
+  OwnedGdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
+      LoadImageA(GetModuleHandleA(nullptr), path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+  BITMAP info{};
+  if (!bitmap || !GetObjectA(bitmap.get(), sizeof info, &info) || !FitsImageSlot(info)) return nullptr;
+  return bitmap.release();
+}
+
+HICON LoadIconFile(const char* path) {
+  return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+}
+
+// A monochrome icon has no colour bitmap; its mask holds the AND and XOR
+// halves one above the other, so the icon is half the mask's height.
+void DescribeMonochromeIcon(ImageSlot& record) {
+  ICONINFO icon{};
+  if (!GetIconInfo(static_cast<HICON>(record.handle), &icon)) return;
+  OwnedGdiObject<HBITMAP> mask(icon.hbmMask);
+  OwnedGdiObject<HBITMAP> colour(icon.hbmColor);
+  BITMAP info{};
+  if (colour || !mask || !GetObjectA(mask.get(), sizeof info, &info)) return;
+  record.width = static_cast<short>(info.bmWidth);
+  record.height = static_cast<short>(info.bmHeight / 2);
+  record.depth = 1;
+}
+
+// The 24-bit, top-down header that describes a PixelBuffer to SetDIBits,
+// with the one colour entry that follows it cleared.
+struct TopDownDibHeader {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[1];
+};
+
+HBITMAP BitmapFromPixels(const PixelBuffer& pixels) {
+  const int width = static_cast<int>(pixels.width());
+  const int height = static_cast<int>(pixels.height());
+  OwnedDc display = MakeDisplayDc();
+  if (!display) return nullptr;
+  OwnedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(display.get(), width, height));
+  if (!bitmap) return nullptr;
+  OwnedDc memory(CreateCompatibleDC(nullptr));
+  if (!memory) return nullptr;
+  TopDownDibHeader dib{};
+  dib.header.biSize = sizeof(BITMAPINFOHEADER);
+  dib.header.biWidth = width;
+  dib.header.biHeight = -height;  // negative: the buffer's first row is the top
+  dib.header.biPlanes = 1;
+  dib.header.biBitCount = 24;
+  dib.header.biCompression = BI_RGB;
+  // A bitmap whose pixels could not be set would show garbage as a picture.
+  if (SetDIBits(memory.get(), bitmap.get(), 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&dib),
+                DIB_RGB_COLORS) != height) {
+    return nullptr;
+  }
+  return bitmap.release();
+}
+
+HBITMAP DecodeFile(const char* path) {
+  if (!FindImageDecoder(path)) return nullptr;
+  const ImageDecoder* decoder = CurrentImageDecoder();
+  std::optional<PixelBuffer> pixels = PixelBuffer::Allocate(decoder->DecodedWidth(), decoder->DecodedHeight());
+  if (!pixels) {
+    AbandonImageDecoder();
+    return nullptr;
+  }
+  // Damage in the pixel data ends decoding early; what was decoded is the picture.
+  RunImageDecoder(pixels->data(), pixels->stride());
+  return BitmapFromPixels(*pixels);
+}
+
+}  // namespace
+
+ImageHandle LoadImageFile(int slot, const char* path) {
+  MakeCurrentImage(slot);
+  ReleaseImage(slot);
+  ImageHandle handle = nullptr;
+  bool icon = false;
+  switch (ReadFileStart(path)) {
+    case FileStart::Unopenable:
+      return nullptr;
+    case FileStart::Bitmap:
+      // No other loader or decoder is tried for a "BM" file.
+      handle = LoadBitmapFile(path);
+      break;
+    case FileStart::Other:
+      handle = LoadIconFile(path);
+      icon = handle != nullptr;
+      if (!handle) handle = DecodeFile(path);
+      break;
+  }
+  if (!handle) return nullptr;
+  ImageSlot& record = ImageSlotRecord(slot);
+  record.handle = handle;
+  DescribeImage(record);
+  if (icon && record.width == 0) DescribeMonochromeIcon(record);
+  return handle;
+}
