@@ -1,0 +1,13 @@
+#pragma once
+// The application's event loop and the document state it owns. Win32 only.
+#include <string>
+
+// Waits for events until the close event, then ends the application; never returns.
+[[noreturn]] void RunEventLoop();
+
+// What a press of the control with this number does (the loop calls it for
+// every control event).
+void DispatchControlEvent(int control);
+
+// The text of the last conversion; empty until the first "Create ASCII" with a picture.
+const std::string& AsciiText();

@@ -1,0 +1,71 @@
+// The event loop: one event at a time, button presses turned into commands.
+#include "app/event_loop.h"
+
+#include "app/commands.h"
+#include "app/startup.h"
+#include "imaging/drawing.h"
+#include "imaging/image_slots.h"
+#include "ui/control_ids.h"
+#include "ui/dialogs.h"
+#include "ui/window_layer.h"
+
+namespace {
+
+std::string g_asciiText;
+
+constexpr const char* kErrorTitle = "Error";
+constexpr const char* kNoImage = "You have to load an image first.";
+constexpr const char* kNoAscii = "You have to create ASCII first.";
+
+bool HasSourceImage() { return HasImage(IMAGE_SOURCE) != 0; }
+
+}  // namespace
+
+const std::string& AsciiText() { return g_asciiText; }
+
+void DispatchControlEvent(int control) {
+  switch (control) {
+    case ID_CREATE_ASCII:
+      if (!HasSourceImage()) {
+        ShowMessage(kErrorTitle, kNoImage);
+        return;
+      }
+      g_asciiText = ConvertImageToText(IMAGE_SOURCE, static_cast<int>(GetControlState(ID_THRESHOLD)));
+      return;
+    case ID_LOAD_IMAGE:
+      if (LoadImageFromUser() != 0) RefreshPreview();
+      return;
+    case ID_BW_PREVIEW:
+      if (!HasSourceImage()) {
+        ShowMessage(kErrorTitle, kNoImage);
+        return;
+      }
+      RefreshPreview();
+      return;
+    case ID_SAVE_ASCII:
+    case ID_SHOW_ASCII:
+      if (g_asciiText.empty()) {
+        ShowMessage(kErrorTitle, kNoAscii);
+        return;
+      }
+      if (control == ID_SAVE_ASCII) {
+        RunSaveCommand(g_asciiText);
+      } else {
+        RunShowCommand(g_asciiText);
+      }
+      return;
+    default:
+      // The trackbar, the preview picture, labels and the progress bar.
+      return;
+  }
+}
+
+void RunEventLoop() {
+  for (;;) {
+    const int code = WaitEvent();
+    const int control = LastEventControl();
+    if (code == EVENT_CLOSE) break;
+    if (code == EVENT_CONTROL) DispatchControlEvent(control);
+  }
+  EndApplication();
+}
