@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/glyph_matcher.h"
+#include "engine/recent_cell_codes.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -114,6 +115,28 @@ TEST(GlyphMatcher, CellBitsKeepPixelIndexOrder) {
 TEST(GlyphMatcher, UsesHardwarePopcountWhenTheProcessorHasIt) {
   const GlyphMatcher matcher{GlyphMaskTable{}};
   EXPECT_EQ(matcher.method() == PopcountMethod::kHardware, HardwarePopcountAvailable());
+}
+
+}  // namespace
+
+namespace {
+
+// With one slot every cell collides with the one before: a cell that differs
+// only in its last rows, or only in its first, must not take the other's code.
+TEST(RecentCellCodes, CollidingCellsKeepTheirOwnCodes) {
+  std::mt19937 rng(31);
+  const GlyphMaskTable table = TableOfRandomDensities(rng);
+  const GlyphMatcher matcher(table);
+  for (int slot_bits : {0, 1, 12}) {
+    RecentCellCodes codes(matcher, slot_bits);
+    for (int n = 0; n < 2000; ++n) {
+      CellBits cell = CellBitsFromMask(RandomMask(rng, 0.3));
+      if (n % 3 == 1) cell.low = 0;                          // same first rows as other cells
+      if (n % 3 == 2) cell.high = 0;                         // same last rows
+      ASSERT_EQ(codes.Match(cell), matcher.Match(cell)) << "cell " << n << ", slot bits " << slot_bits;
+      ASSERT_EQ(codes.Match(cell), matcher.Match(cell)) << "cell " << n << " again";
+    }
+  }
 }
 
 }  // namespace

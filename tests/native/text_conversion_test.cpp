@@ -95,6 +95,17 @@ TEST(TextConversion, FastAndPerPixelPathsMatchTheReferenceByteForByte) {
   }
 }
 
+TEST(TextConversion, ThresholdsOutsideTheSlidersRangeAreExact) {
+  std::mt19937 rng(12);
+  const GlyphMaskTable table = TableOfRandomDensities(rng);
+  const TestPicture picture = MakeTestPicture(43, 29, 4);
+  for (int threshold : {-100, -1, 764, 766, 100000}) {
+    EXPECT_EQ(ConvertRowsToText(43, 29, threshold, GlyphMatcher(table), ReaderOf(picture), {}).text,
+              ReferenceConversion(picture, threshold, table))
+        << threshold;
+  }
+}
+
 TEST(TextConversion, AllZeroTableGivesCodeOneEverywhere) {
   const GlyphMaskTable table;
   const TestPicture picture = MakeTestPicture(40, 30, 5);

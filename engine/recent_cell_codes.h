@@ -1,0 +1,39 @@
+#pragma once
+// Photographs repeat cells: flat areas give the same all-ink or
+// all-background cell again and again. A cell's code depends on nothing but
+// the cell, so remembering recent cells skips most matching and changes no
+// byte of the text.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/glyph_matcher.h"
+
+class RecentCellCodes {
+ public:
+  // 2^slot_bits cells are remembered, one per slot of a hash of the cell.
+  explicit RecentCellCodes(const GlyphMatcher& matcher, int slot_bits = 12)
+      : matcher_(matcher), slot_bits_(slot_bits), entries_(new Entry[std::size_t{1} << slot_bits]) {}
+
+  std::uint8_t Match(const CellBits& cell) {
+    Entry& entry = entries_[SlotOf(cell)];
+    if (entry.code == 0 || !(entry.cell == cell)) entry = {cell, matcher_.Match(cell)};
+    return entry.code;
+  }
+
+ private:
+  struct Entry {
+    CellBits cell;
+    std::uint8_t code = 0;  // 0: empty, since a match is never 0
+  };
+
+  std::size_t SlotOf(const CellBits& cell) const {
+    if (slot_bits_ == 0) return 0;
+    const std::uint64_t mixed = (cell.low * 0x9E3779B97F4A7C15ull) ^ (cell.high * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<std::size_t>(mixed >> (64 - slot_bits_));
+  }
+
+  const GlyphMatcher& matcher_;
+  int slot_bits_;
+  std::unique_ptr<Entry[]> entries_;
+};
