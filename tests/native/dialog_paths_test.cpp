@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace std::string_literals;
@@ -15,6 +16,9 @@ struct SplitCase {
   std::string directory;
   std::string fileName;
 };
+
+// CTest lists each case by its name instead of its raw bytes.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitDefaultPathTest : public testing::TestWithParam<SplitCase> {};
 
@@ -50,6 +54,8 @@ struct NameCase {
   bool valid;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class IsValidFileNameTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(IsValidFileNameTest, AcceptsOnlyPlainNames) {
@@ -75,6 +81,8 @@ struct FilterCase {
   std::string pattern;
   std::string filter;
 };
+
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 class BuildDialogFilterTest : public testing::TestWithParam<FilterCase> {};
 
