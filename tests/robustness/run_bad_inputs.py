@@ -1,0 +1,214 @@
+#!/usr/bin/env python3
+"""Feeds every case of make_bad_inputs.py to `glyphwright-cli convert` and
+`glyphwright-cli pixels` under Wine and checks what each gives:
+
+  a picture that must load   exit code 0, no message, the text's length and
+                             the PPM's size follow from the picture's size;
+  a picture that must fail   exit code 1 and the one-line message
+                             "glyphwright-cli <command>: cannot load the picture '<path>'";
+  every case                 no crash (no other exit code, no "Unhandled"
+                             report from Wine) and no hang (a generous
+                             timeout ends it and fails the case).
+
+Times are measured and printed, never asserted.
+
+    run_bad_inputs.py --cli CLI.exe --hold HOLD.exe --wine-run scripts/wine-run.sh
+                      --work DIR [--tier ci|large|all] [--report FILE]
+
+The "large" tier (the 20000 x 15000 photograph) is slow under Wine and runs
+only when asked for; as a CTest entry it needs GW_LARGE_TESTS=1.
+
+Exit status 0 when every case passes, 1 otherwise, 77 (skipped) when the
+inputs cannot be made here.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import make_bad_inputs  # noqa: E402
+
+SKIPPED = 77
+TIMEOUTS = {"ci": 120, "large": 3600}  # seconds; a hang guard, far above the real times
+
+
+def windows_path(path):
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
+def converted_text_length(width, height):
+    # One byte per cell plus CR LF per row of cells; cells start at 0, 8, ...
+    # while <= width and at 0, 13, ... while <= height.
+    return (height // 13 + 1) * (width // 8 + 1 + 2)
+
+
+class Run:
+    def __init__(self, code, out, err, seconds):
+        self.code, self.out, self.err, self.seconds = code, out, err, seconds
+
+
+def run(command, timeout):
+    start = time.monotonic()
+    try:
+        result = subprocess.run(command, capture_output=True, timeout=timeout)
+        code, out, err = result.returncode, result.stdout, result.stderr
+    except subprocess.TimeoutExpired as expired:
+        code, out, err = "timeout", expired.stdout or b"", expired.stderr or b""
+    return Run(code, out.decode(errors="replace"), err.decode(errors="replace"), time.monotonic() - start)
+
+
+def ppm_header(path):
+    """(width, height, header length) of a binary PPM written by the cli."""
+    with open(path, "rb") as f:
+        head = f.read(64)
+    parts = head.split(b"\n", 3)
+    width, height = (int(v) for v in parts[1].split())
+    return width, height, len(parts[0]) + len(parts[1]) + len(parts[2]) + 3
+
+
+class Case:
+    def __init__(self, row, inputs):
+        self.name, self.file, self.expect, self.tier, self.setup, self.what = row
+        self.path = windows_path(inputs / self.file)
+        self.size = None
+        if self.expect.startswith("loads "):
+            self.size = tuple(int(v) for v in self.expect.split()[1].split("x"))
+        self.results = {}  # command -> (passed, summary)
+
+    def command(self, args, hold):
+        if self.setup == "held-open":
+            return [args.wine_run, hold, self.path, windows_path(args.cli)] + self.cli_args
+        return [args.wine_run, args.cli] + self.cli_args
+
+
+def health_problem(result):
+    """Why a run counts as a crash or a hang, or None."""
+    if result.code == "timeout":
+        return "hung (killed after the timeout)"
+    if result.code not in (0, 1):
+        return "ended with exit code %s" % result.code
+    if "Unhandled" in result.err or "wine: " in result.err:
+        return "crashed: " + result.err.strip().splitlines()[0]
+    return None
+
+
+def judge_failure(case, command, result):
+    expected = "glyphwright-cli %s: cannot load the picture '%s'" % (command, case.path)
+    if result.code != 1:
+        return False, "exit %s, expected 1 (the picture must not load)" % result.code
+    if result.err.strip() != expected:
+        return False, "message %r, expected %r" % (result.err.strip(), expected)
+    return True, "exit 1, \"cannot load the picture\""
+
+
+def judge_convert(case, result, output):
+    if case.size is None:
+        return judge_failure(case, "convert", result)
+    if result.code != 0:
+        return False, "exit %s: %s" % (result.code, result.err.strip())
+    text = output.read_bytes() if output.exists() else b""
+    width, height = case.size
+    expected = converted_text_length(width, height)
+    if len(text) != expected:
+        return False, "%d bytes of text, expected %d" % (len(text), expected)
+    lines = text.split(b"\r\n")
+    if lines[-1] != b"" or any(len(line) != width // 8 + 1 or 0 in line for line in lines[:-1]):
+        return False, "text is not %d lines of %d codes each ending in CR LF" % (height // 13 + 1, width // 8 + 1)
+    return True, "exit 0, %d x %d characters" % (width // 8 + 1, height // 13 + 1)
+
+
+def judge_pixels(case, result, output):
+    if case.size is None:
+        if output.exists():
+            return False, "wrote %s although the picture must not load" % output.name
+        return judge_failure(case, "pixels", result)
+    if result.code != 0:
+        return False, "exit %s: %s" % (result.code, result.err.strip())
+    width, height = case.size
+    if result.out.strip() != "%s: %d x %d" % (case.path, width, height):
+        return False, "printed %r" % result.out.strip()
+    got_w, got_h, header = ppm_header(output)
+    if (got_w, got_h) != case.size or output.stat().st_size != header + 3 * width * height:
+        return False, "PPM of %dx%d and %d bytes" % (got_w, got_h, output.stat().st_size)
+    return True, "exit 0, %d x %d pixels" % (width, height)
+
+
+def run_case(case, args, work):
+    for command in ("convert", "pixels"):
+        output = work / ("%s.%s" % (case.file.replace("/", "_"), "txt" if command == "convert" else "ppm"))
+        if output.exists():
+            output.unlink()
+        if command == "convert":
+            case.cli_args = ["convert", "--output", windows_path(output), case.path]
+        else:
+            case.cli_args = ["pixels", case.path, windows_path(output)]
+        result = run(case.command(args, args.hold), TIMEOUTS[case.tier])
+        problem = health_problem(result)
+        if problem:
+            passed, summary = False, problem
+        elif command == "convert":
+            passed, summary = judge_convert(case, result, output)
+        else:
+            passed, summary = judge_pixels(case, result, output)
+        if case.tier == "large" and output.exists():
+            output.unlink()  # hundreds of megabytes
+        case.results[command] = (passed, summary, result.seconds)
+
+
+def report_table(cases):
+    lines = ["| input | expected | `convert` | `pixels` |", "| --- | --- | --- | --- |"]
+    for case in cases:
+        cells = []
+        for command in ("convert", "pixels"):
+            passed, summary, seconds = case.results[command]
+            cells.append("%s%s (%.1f s)" % ("" if passed else "**FAILED** ", summary, seconds))
+        lines.append("| %s | %s | %s | %s |" % (case.name, case.expect, cells[0], cells[1]))
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True, help="glyphwright-cli.exe")
+    parser.add_argument("--hold", required=True, help="gw_hold_file_open.exe")
+    parser.add_argument("--wine-run", required=True, help="scripts/wine-run.sh")
+    parser.add_argument("--work", required=True, help="folder for the inputs and the outputs")
+    parser.add_argument("--sources", default=None, help="the unpacked library sources")
+    parser.add_argument("--tier", choices=("ci", "large", "all"), default="ci")
+    parser.add_argument("--report", help="also write the results as a Markdown table here")
+    args = parser.parse_args()
+
+    if args.tier != "ci" and os.environ.get("GW_LARGE_TESTS") != "1":
+        print("run_bad_inputs: the large pictures run only with GW_LARGE_TESTS=1 - skipped")
+        return SKIPPED
+    work = Path(args.work)
+    inputs = work / "inputs"
+    make_args = ["--out", str(inputs)] + (["--sources", args.sources] if args.sources else [])
+    made = make_bad_inputs.main(make_args + (["--large"] if args.tier != "ci" else []))
+    if made != 0:
+        return made
+    rows = (inputs / "inputs.tsv").read_text().splitlines()[1:]
+    cases = [Case(row.split("\t"), inputs) for row in rows]
+    cases = [c for c in cases if args.tier == "all" or c.tier == args.tier]
+    outputs = work / "outputs"
+    outputs.mkdir(exist_ok=True)
+
+    failed = 0
+    for case in cases:
+        run_case(case, args, outputs)
+        ok = all(passed for passed, _, _ in case.results.values())
+        failed += not ok
+        print("%-4s %-32s %-18s convert: %-40s %5.1f s | pixels: %-40s %5.1f s" % (
+            "ok" if ok else "FAIL", case.name, case.expect,
+            case.results["convert"][1], case.results["convert"][2],
+            case.results["pixels"][1], case.results["pixels"][2]), flush=True)
+    if args.report:
+        Path(args.report).write_text(report_table(cases))
+    print("%d passed, %d failed" % (len(cases) - failed, failed))
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
