@@ -106,6 +106,9 @@ HBITMAP DecodeFile(const char* path) {
 ImageHandle LoadImageFile(int slot, const char* path) {
   MakeCurrentImage(slot);
   ReleaseImage(slot);
+  // A failed load leaves an empty slot that describes no picture, not one that
+  // still reports the size of the picture just destroyed.
+  ImageSlotRecord(slot) = ImageSlot{};
   ImageHandle handle = nullptr;
   bool icon = false;
   switch (ReadFileStart(path)) {
