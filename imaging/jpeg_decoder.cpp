@@ -45,9 +45,16 @@ struct JpegReadState {
 
 JpegReadState read_state;
 
-// libjpeg never reads anything beyond its own budget: decoding that would need
-// more (huge progressive pictures) fails instead of swapping or exhausting memory.
-constexpr long kMaxJpegWorkingMemory = static_cast<long>(kMaxPixelBufferBytes);
+// libjpeg's own memory for one picture: the whole-image coefficient arrays of
+// progressive and multi-scan files (2 bytes per coefficient) are its only large
+// need. 512 MiB covers a 4:2:0 picture of kMaxImagePixels (384 MiB) and a 4:4:4
+// one of 89 million pixels; past it libjpeg raises an error instead of taking
+// memory the pixels and the bitmap need (see kMaxImagePixels).
+constexpr long kMaxJpegWorkingMemory = 512L << 20;
+
+// A file is copied into memory whole. One larger than the raw pixels of the
+// largest picture loaded holds no picture that could be loaded.
+constexpr long kMaxJpegFileBytes = static_cast<long>(3 * kMaxImagePixels);
 
 [[noreturn]] void JumpToRecoveryPoint(j_common_ptr common) {
   std::longjmp(reinterpret_cast<JpegErrorManager*>(common->err)->recovery, 1);
@@ -108,7 +115,7 @@ bool ProbeJpegFile(std::FILE* file) {
   ReleaseJpegState();
   if (std::fseek(file, 0, SEEK_END) != 0) return false;
   const long file_size = std::ftell(file);
-  if (file_size < 2 || std::fseek(file, 0, SEEK_SET) != 0) return false;
+  if (file_size < 2 || file_size > kMaxJpegFileBytes || std::fseek(file, 0, SEEK_SET) != 0) return false;
   JOCTET marker[2];
   if (std::fread(marker, 1, sizeof marker, file) != sizeof marker) return false;
   if (marker[0] != 0xFF || marker[1] != 0xD8) return false;
@@ -136,7 +143,10 @@ bool ProbeJpegFile(std::FILE* file) {
   decompressor.dct_method = JDCT_ISLOW;
   if (decompressor.jpeg_color_space == JCS_GRAYSCALE) decompressor.out_color_space = JCS_RGB;
   jpeg_calc_output_dimensions(&decompressor);
-  if (!HasUsableOutput(decompressor)) {
+  // A picture too large to load is refused before decompression starts and
+  // allocates for it.
+  if (!HasUsableOutput(decompressor) ||
+      !PixelBufferSize(decompressor.output_width, decompressor.output_height)) {
     ReleaseJpegState();
     return false;
   }

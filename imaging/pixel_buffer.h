@@ -9,10 +9,16 @@
 // Image slots keep sizes in signed 16 bits, so no picture may be larger.
 inline constexpr std::uint32_t kMaxImageSide = 32767;
 
-// Upper bound for one pixel buffer. A 20000 x 15000 photograph (about 900 MB)
-// is still tried; a tiny file that declares a gigantic size is refused before
-// anything is allocated.
-inline constexpr std::size_t kMaxPixelBufferBytes = std::size_t{1} << 30;
+// The largest picture loaded, in pixels: 2^27, for example 11585 x 11585 or
+// 32767 x 4096. The program is a 32-bit process with 2 GiB of address space,
+// and while a picture loads it is held twice: 3 bytes per pixel in the
+// PixelBuffer and 4 in the screen-compatible bitmap made from it (a 32-bit
+// screen). At this limit that is 896 MiB, which leaves the other half for the
+// program, the decoders' working memory and a fragmented address space. A
+// larger picture could not be loaded anyway; it is refused from the size its
+// header declares, before anything is allocated, so a tiny file that declares
+// 100000 x 100000 pixels fails at once.
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 27;
 
 // Every byte of a new buffer: rows a decoder never reaches (damaged data) come
 // out white, the colour that never counts as ink.
@@ -27,10 +33,10 @@ constexpr std::size_t PixelBufferStride(std::uint32_t width) {
 // with one spare row after the last.
 class PixelBuffer {
  public:
-  // Empty when a side is 0 or beyond kMaxImageSide, when the buffer would
-  // exceed max_bytes, or when the memory cannot be had.
+  // Empty when a side is 0 or beyond kMaxImageSide, when the picture has
+  // more than max_pixels pixels, or when the memory cannot be had.
   static std::optional<PixelBuffer> Allocate(std::uint32_t width, std::uint32_t height,
-                                             std::size_t max_bytes = kMaxPixelBufferBytes);
+                                             std::uint64_t max_pixels = kMaxImagePixels);
 
   std::uint8_t* data() { return bytes_.get(); }
   const std::uint8_t* data() const { return bytes_.get(); }
@@ -51,6 +57,8 @@ class PixelBuffer {
 };
 
 // Bytes a width x height buffer needs (one spare row), or nothing when the
-// size is out of range for max_bytes.
+// picture cannot be loaded: a side 0 or beyond kMaxImageSide, or more than
+// max_pixels pixels. The decoders ask this of a header's size before they
+// allocate anything for it.
 std::optional<std::size_t> PixelBufferSize(std::uint32_t width, std::uint32_t height,
-                                           std::size_t max_bytes = kMaxPixelBufferBytes);
+                                           std::uint64_t max_pixels = kMaxImagePixels);

@@ -65,6 +65,11 @@ bool ProbePngFile(std::FILE* file) {
   png_read_info(read_state.png, read_state.info);
   png_get_IHDR(read_state.png, read_state.info, &read_state.width, &read_state.height, &read_state.bit_depth,
                &read_state.color_type, nullptr, nullptr, nullptr);
+  // A picture too large to load is not taken: nothing is allocated for it.
+  if (!PixelBufferSize(read_state.width, read_state.height)) {
+    ReleasePngState();
+    return false;
+  }
   return true;
 }
 

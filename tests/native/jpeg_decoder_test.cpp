@@ -174,9 +174,15 @@ TEST_F(JpegDecoderTest, FilesWithoutADecodablePictureAreNotTaken) {
   twelve_bit[sof0 + 4] = 12;
   Bytes zero_height = baseline;
   zero_height[sof0 + 5] = zero_height[sof0 + 6] = 0;
-  Bytes huge_progressive = progressive;  // 30000 x 30000 would need gigabytes of coefficients
-  huge_progressive[sof2 + 5] = huge_progressive[sof2 + 7] = 30000 >> 8;
-  huge_progressive[sof2 + 6] = huge_progressive[sof2 + 8] = 30000 & 0xFF;
+  // Sizes libjpeg accepts but that are too large to load: refused from the
+  // header, before decompression allocates for them.
+  const auto declaring = [](Bytes file, std::size_t sof, std::uint16_t width, std::uint16_t height) {
+    file[sof + 5] = static_cast<std::uint8_t>(height >> 8);
+    file[sof + 6] = static_cast<std::uint8_t>(height & 0xFF);
+    file[sof + 7] = static_cast<std::uint8_t>(width >> 8);
+    file[sof + 8] = static_cast<std::uint8_t>(width & 0xFF);
+    return file;
+  };
   JpegPicture two_components = MakeVariedJpeg(8, 8, 2, 5);
 
   struct Case {
@@ -195,29 +201,32 @@ TEST_F(JpegDecoderTest, FilesWithoutADecodablePictureAreNotTaken) {
       {"12-bit samples", twelve_bit},
       {"height 0", zero_height},
       {"two components", EncodeJpeg(two_components)},
-      {"tiny progressive file declaring 30000 x 30000", huge_progressive},
+      {"tiny progressive file declaring 30000 x 30000", declaring(progressive, sof2, 30000, 30000)},
+      {"tiny progressive file declaring 65500 x 65500", declaring(progressive, sof2, 65500, 65500)},
+      {"tiny baseline file declaring 65500 x 65500", declaring(baseline, sof0, 65500, 65500)},
+      {"tiny baseline file declaring 20000 x 15000", declaring(baseline, sof0, 20000, 15000)},
+      {"tiny baseline file declaring 40000 x 10", declaring(baseline, sof0, 40000, 10)},
   };
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(FindImageDecoder(scratch_.Write("bad.jpg", c.file).c_str())) << c.name;
     EXPECT_FALSE(Decode(c.file, "bad.jpg")) << c.name;
     EXPECT_EQ(CurrentImageDecoder(), nullptr) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
   }
 }
 
-TEST_F(JpegDecoderTest, PictureTooLargeForABufferIsGivenUpCleanly) {
-  // A baseline file declaring 40000 x 10 is taken by the decoder, but no
-  // buffer is made for it: the decoder's state and the stream are released.
-  Bytes file = EncodeJpeg(MakeVariedJpeg(16, 10, 3, 6));
-  const std::size_t sof0 = FindJpegMarker(file, 0xC0);
-  file[sof0 + 7] = 40000 >> 8;
-  file[sof0 + 8] = 40000 & 0xFF;
-  const std::string path = scratch_.Write("wide.jpg", file);
+TEST_F(JpegDecoderTest, LoadGivenUpAfterTheProbeReleasesTheDecoder) {
+  // The decoder took the file and started decompressing, then no buffer could
+  // be had (a limit of 100 pixels stands in for memory that is not there):
+  // giving the load up releases everything (LeakSanitizer would tell), and the
+  // decoder works again.
+  const std::string path = scratch_.Write("given-up.jpg", EncodeJpeg(MakeVariedJpeg(16, 10, 3, 6)));
   ASSERT_TRUE(FindImageDecoder(path.c_str()));
-  EXPECT_EQ(CurrentImageDecoder()->DecodedWidth(), 40000u);
+  const ImageDecoder* decoder = CurrentImageDecoder();
+  EXPECT_FALSE(PixelBuffer::Allocate(decoder->DecodedWidth(), decoder->DecodedHeight(), 100));
   AbandonImageDecoder();
-  EXPECT_FALSE(DecodeFile(path));
-  // The decoder is usable again afterwards.
+  EXPECT_EQ(CurrentImageDecoder(), nullptr);
   EXPECT_TRUE(Decode(EncodeJpeg(MakeVariedJpeg(4, 4, 3, 7))));
 }
 

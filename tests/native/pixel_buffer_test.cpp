@@ -31,27 +31,31 @@ TEST(PixelBuffer, RefusesSizesItCannotHold) {
   struct Case {
     const char* name;
     std::uint32_t width, height;
-    std::size_t max_bytes;
+    std::uint64_t max_pixels;
   };
   const Case cases[] = {
-      {"zero width", 0, 10, kMaxPixelBufferBytes},
-      {"zero height", 10, 0, kMaxPixelBufferBytes},
-      {"32768 wide", 32768, 1, kMaxPixelBufferBytes},
-      {"32768 tall", 1, 32768, kMaxPixelBufferBytes},
-      {"100000 x 100000", 100000, 100000, kMaxPixelBufferBytes},
-      {"widths that overflow 32 bits", 0xFFFFFFFFu, 0xFFFFFFFFu, kMaxPixelBufferBytes},
-      {"beyond the memory limit", 32767, 32767, kMaxPixelBufferBytes},
-      {"one byte over a given limit", 5, 3, 16 * 4 - 1},
+      {"zero width", 0, 10, kMaxImagePixels},
+      {"zero height", 10, 0, kMaxImagePixels},
+      {"32768 wide", 32768, 1, kMaxImagePixels},
+      {"32768 tall", 1, 32768, kMaxImagePixels},
+      {"100000 x 100000", 100000, 100000, kMaxImagePixels},
+      {"sides whose product overflows 32 bits", 0xFFFFFFFFu, 0xFFFFFFFFu, kMaxImagePixels},
+      {"32767 x 32767", 32767, 32767, kMaxImagePixels},
+      {"20000 x 15000", 20000, 15000, kMaxImagePixels},
+      {"one row over the limit", 32767, 4097, kMaxImagePixels},
+      {"one pixel over a given limit", 5, 3, 14},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(PixelBufferSize(c.width, c.height, c.max_bytes)) << c.name;
-    EXPECT_FALSE(PixelBuffer::Allocate(c.width, c.height, c.max_bytes)) << c.name;
+    EXPECT_FALSE(PixelBufferSize(c.width, c.height, c.max_pixels)) << c.name;
+    EXPECT_FALSE(PixelBuffer::Allocate(c.width, c.height, c.max_pixels)) << c.name;
   }
 }
 
-TEST(PixelBuffer, LimitStillAdmitsLargePhotographsAndLongStrips) {
-  // 20000 x 15000 needs about 900 MB: it may be tried, not refused outright.
-  EXPECT_EQ(PixelBufferSize(20000, 15000), std::size_t{60000} * 15001);
+TEST(PixelBuffer, LimitAdmitsPicturesUpToItsPixelCount) {
+  // Sizes only: nothing this large is allocated here.
+  EXPECT_EQ(PixelBufferSize(32767, 4096), std::size_t{98304} * 4097);
+  EXPECT_EQ(PixelBufferSize(11585, 11585), std::size_t{34756} * 11586);
   EXPECT_EQ(PixelBufferSize(32767, 1), std::size_t{98304} * 2);
   EXPECT_EQ(PixelBufferSize(1, 32767), std::size_t{4} * 32768);
+  EXPECT_TRUE(PixelBuffer::Allocate(5, 3, 15));
 }

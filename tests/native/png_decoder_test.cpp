@@ -236,6 +236,12 @@ TEST_F(PngDecoderTest, FilesWithoutAUsableHeaderAreNotTaken) {
       {"width 0", [](Bytes& f) { WriteBigEndian32(f, kIhdr + 8, 0); FixPngChunkCrc(f, kIhdr); }},
       {"width 32768", [](Bytes& f) { WriteBigEndian32(f, kIhdr + 8, 32768); FixPngChunkCrc(f, kIhdr); }},
       {"height 100000", [](Bytes& f) { WriteBigEndian32(f, kIhdr + 12, 100000); FixPngChunkCrc(f, kIhdr); }},
+      {"32767 x 32767, more pixels than can be loaded",
+       [](Bytes& f) {
+         WriteBigEndian32(f, kIhdr + 8, 32767);
+         WriteBigEndian32(f, kIhdr + 12, 32767);
+         FixPngChunkCrc(f, kIhdr);
+       }},
       {"bit depth 3", [](Bytes& f) { f[kIhdr + 16] = 3; FixPngChunkCrc(f, kIhdr); }},
       {"colour type 1", [](Bytes& f) { f[kIhdr + 17] = 1; FixPngChunkCrc(f, kIhdr); }},
       {"no image data before the end chunk",
@@ -248,6 +254,7 @@ TEST_F(PngDecoderTest, FilesWithoutAUsableHeaderAreNotTaken) {
   for (const Case& c : cases) {
     Bytes file = good;
     c.damage(file);
+    EXPECT_FALSE(FindImageDecoder(scratch_.Write("damaged.png", file).c_str())) << c.name;
     EXPECT_FALSE(Decode(file, "damaged.png")) << c.name;
     EXPECT_EQ(CurrentImageDecoder(), nullptr) << c.name;
   }
