@@ -2,26 +2,48 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
+#include "imaging/declared_size.h"
 #include "imaging/decoder_registry.h"
 #include "imaging/gdi_handles.h"
 #include "imaging/pixel_buffer.h"
 
 namespace {
 
-enum class FileStart { Unopenable, Bitmap, Other };
+// What a file's first bytes make of it. A bitmap or icon file whose header
+// declares a picture too large to load never reaches the system loaders, which
+// would allocate for it (or crash).
+enum class FileStart { Unopenable, Bitmap, OversizedBitmap, Other, OversizedIcon };
+
+// Reads at an offset of an open file; false when the file is shorter.
+ReadFileBytes ReaderOf(HANDLE file) {
+  return [file](std::uint64_t offset, std::span<std::uint8_t> out) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD got = 0;
+    return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+           ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr) && got == out.size();
+  };
+}
 
 // Share mode 0: a file that any other program holds open, even one that
 // allows sharing, cannot be loaded.
 FileStart ReadFileStart(const char* path) {
   HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FileStart::Unopenable;
-  char start[2] = {};
-  DWORD got = 0;
-  const BOOL read = ReadFile(file, start, sizeof start, &got, nullptr);
+  const ReadFileBytes read = ReaderOf(file);
+  std::uint8_t start[2] = {};
+  FileStart kind;
+  if (read(0, start) && start[0] == 'B' && start[1] == 'M') {
+    kind = BitmapFileTooLarge(read) ? FileStart::OversizedBitmap : FileStart::Bitmap;
+  } else {
+    kind = IconFileTooLarge(read) ? FileStart::OversizedIcon : FileStart::Other;
+  }
   CloseHandle(file);
-  return read && got == sizeof start && start[0] == 'B' && start[1] == 'M' ? FileStart::Bitmap : FileStart::Other;
+  return kind;
 }
 
 bool FitsImageSlot(const BITMAP& info) {
@@ -113,6 +135,7 @@ ImageHandle LoadImageFile(int slot, const char* path) {
   bool icon = false;
   switch (ReadFileStart(path)) {
     case FileStart::Unopenable:
+    case FileStart::OversizedBitmap:
       return nullptr;
     case FileStart::Bitmap:
       // No other loader or decoder is tried for a "BM" file.
@@ -122,6 +145,10 @@ ImageHandle LoadImageFile(int slot, const char* path) {
       handle = LoadIconFile(path);
       icon = handle != nullptr;
       if (!handle) handle = DecodeFile(path);
+      break;
+    case FileStart::OversizedIcon:
+      // As if the icon loader had refused it.
+      handle = DecodeFile(path);
       break;
   }
   if (!handle) return nullptr;

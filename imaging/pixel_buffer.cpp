@@ -5,10 +5,8 @@
 
 std::optional<std::size_t> PixelBufferSize(std::uint32_t width, std::uint32_t height,
                                            std::uint64_t max_pixels) {
-  if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return std::nullopt;
-  // Sides of at most 32767 keep every product below 2^32: no overflow in
-  // 64 bits, and the size fits a 32-bit size_t.
-  if (std::uint64_t{width} * height > max_pixels) return std::nullopt;
+  if (width == 0 || height == 0 || ExceedsImageLimits(width, height, max_pixels)) return std::nullopt;
+  // Sides of at most 32767 keep the size below 2^32: it fits a 32-bit size_t.
   return static_cast<std::size_t>(std::uint64_t{PixelBufferStride(width)} * (std::uint64_t{height} + 1));
 }
 

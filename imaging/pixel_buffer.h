@@ -20,6 +20,13 @@ inline constexpr std::uint32_t kMaxImageSide = 32767;
 // 100000 x 100000 pixels fails at once.
 inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 27;
 
+// A side beyond kMaxImageSide, or more than max_pixels pixels. Safe for any
+// 32-bit sides: the product is taken in 64 bits.
+constexpr bool ExceedsImageLimits(std::uint32_t width, std::uint32_t height,
+                                  std::uint64_t max_pixels = kMaxImagePixels) {
+  return width > kMaxImageSide || height > kMaxImageSide || std::uint64_t{width} * height > max_pixels;
+}
+
 // Every byte of a new buffer: rows a decoder never reaches (damaged data) come
 // out white, the colour that never counts as ink.
 inline constexpr std::uint8_t kUndecodedByte = 0xFF;

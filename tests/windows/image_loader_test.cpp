@@ -262,6 +262,32 @@ Bytes PngDeclaring(std::uint32_t width, std::uint32_t height) {
   return file;
 }
 
+// A tiny bitmap file whose header declares the sides.
+Bytes BitmapDeclaring(std::uint32_t width, std::uint32_t height) {
+  Bytes file = BitmapFile(5, 3, 24, 5);
+  for (int i = 0; i < 4; ++i) {
+    file[18 + i] = static_cast<std::uint8_t>(width >> (8 * i));
+    file[22 + i] = static_cast<std::uint8_t>(height >> (8 * i));
+  }
+  return file;
+}
+
+// An icon file whose one image is a PNG declaring the sides.
+Bytes IconWithPngDeclaring(std::uint32_t width, std::uint32_t height) {
+  const Bytes png = PngDeclaring(width, height);
+  Bytes file;
+  PutLittleEndian(file, 0, 2);
+  PutLittleEndian(file, 1, 2);  // icon
+  PutLittleEndian(file, 1, 2);  // one image
+  file.insert(file.end(), {0, 0, 0, 0});
+  PutLittleEndian(file, 1, 2);
+  PutLittleEndian(file, 32, 2);
+  PutLittleEndian(file, static_cast<std::uint32_t>(png.size()), 4);
+  PutLittleEndian(file, 6 + 16, 4);
+  file.insert(file.end(), png.begin(), png.end());
+  return file;
+}
+
 TEST_F(ImageLoaderTest, FailedLoadsLeaveTheSlotEmptyAndTheFileFree) {
   Bytes damaged_header = SmallPng();
   damaged_header[20] ^= 0x40;
@@ -282,6 +308,11 @@ TEST_F(ImageLoaderTest, FailedLoadsLeaveTheSlotEmptyAndTheFileFree) {
       {"PNG 32768 x 1", PngDeclaring(32768, 1)},
       {"PNG declaring 100000 x 100000", PngDeclaring(100000, 100000)},
       {"JPEG declaring 40000 x 10", wide_jpeg},
+      // The system loaders would allocate gigabytes for these, or crash.
+      {"bitmap file declaring 20000 x 15000", BitmapDeclaring(20000, 15000)},
+      {"bitmap file declaring 100000 x 100000", BitmapDeclaring(100000, 100000)},
+      {"icon whose PNG image declares 100000 x 100000", IconWithPngDeclaring(100000, 100000)},
+      {"icon whose PNG image declares 20000 x 15000", IconWithPngDeclaring(20000, 15000)},
   };
   for (const Case& c : cases) {
     FillSlot();

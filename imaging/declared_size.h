@@ -1,0 +1,24 @@
+#pragma once
+// The sizes that bitmap and icon files declare in their headers, looked at
+// before the system loaders see the file: those allocate whatever a header
+// declares (a 118-byte bitmap file declaring 20000 x 15000 pixels becomes a
+// 1.2 GB bitmap), and Wine's icon loader crashes on an icon whose PNG image
+// declares 100000 x 100000.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+// Reads out.size() bytes at `offset` of the file; false when the file has
+// fewer bytes there.
+using ReadFileBytes = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
+
+// True when a bitmap file ("BM") declares a picture larger than can be loaded
+// (see kMaxImagePixels). A header that cannot be read here counts as not too
+// large: the system loader judges it.
+bool BitmapFileTooLarge(const ReadFileBytes& read);
+
+// True when a file laid out as an icon or cursor has an image that declares a
+// picture larger than can be loaded, whether the image is a bitmap or a PNG.
+// Any other file is not too large.
+bool IconFileTooLarge(const ReadFileBytes& read);
