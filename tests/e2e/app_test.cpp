@@ -34,6 +34,12 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes.str();
 }
 
+std::string ReadFileOnceWritten(const std::string& path, const std::string& expected, DWORD timeoutMs) {
+  std::string bytes;
+  WaitUntil([&] { return (bytes = ReadFileBytes(path)) == expected; }, timeoutMs);
+  return bytes;
+}
+
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
@@ -56,12 +62,15 @@ void AppTest::SetUp() {
   std::filesystem::remove_all(work_, ignored);
   ASSERT_TRUE(std::filesystem::create_directories(work_, ignored)) << work_;
   std::filesystem::create_directories(ScreenshotDir(), ignored);
+  DeleteFileA(FailureShotPath().c_str());  // from an earlier run
 }
+
+std::string AppTest::FailureShotPath() const { return ScreenshotDir() + "\\" + TestName() + "-at-failure.png"; }
 
 void AppTest::TearDown() {
   if (HasFailure() && main_ != nullptr && IsWindow(main_)) {
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const std::string path = ScreenshotDir() + "\\" + TestName() + "-at-failure.png";
+    const std::string path = FailureShotPath();
     if (WritePng(CaptureScreen(screen), path)) std::printf("screen at the failure: %s\n", path.c_str());
   }
   CloseNotepads();
@@ -122,6 +131,23 @@ void AppTest::Press(int id) const {
   HWND control = ControlWindow(id);
   ASSERT_NE(control, nullptr) << "no control " << id;
   ClickAt(CenterOf(WindowRectOf(control)));
+}
+
+void AppTest::PressAndWaitTaken(int id) const {
+  ASSERT_NO_FATAL_FAILURE(ActivateMainWindow());
+  // The press moves the focus to the button; start from elsewhere to see it.
+  if (FocusedControl() == id) {
+    PressKey(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusedControl() != id; }, 2000));
+  }
+  Press(id);
+  ASSERT_TRUE(WaitUntil([&] { return FocusedControl() == id; }, kDialogTimeoutMs)) << "the press did not arrive";
+  // The button is released when the press is complete; the application
+  // answers the question only when it takes messages again: inside the
+  // command's own polling, or after it.
+  HWND button = ControlWindow(id);
+  ASSERT_TRUE(WaitUntil([&] { return (SendValue(button, BM_GETSTATE) & BST_PUSHED) == 0; }, kDialogTimeoutMs))
+      << "the button stays pushed";
 }
 
 void AppTest::ActivateMainWindow() const {

@@ -46,6 +46,9 @@ inline constexpr DWORD kExitTimeoutMs = 10000;
 inline constexpr DWORD kNoDialogWaitMs = 700;  // how long "nothing appears" is watched
 
 std::string ReadFileBytes(const std::string& path);
+// The file's bytes once they equal `expected`, or as they are after `timeoutMs`:
+// the application writes after its dialog has closed.
+std::string ReadFileOnceWritten(const std::string& path, const std::string& expected, DWORD timeoutMs = 5000);
 bool FileExists(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 
@@ -77,6 +80,10 @@ class AppTest : public ::testing::Test {
 
   // A real click on the centre of a control.
   void Press(int id) const;
+  // Clicks a push button and waits until the application has taken the
+  // press: for a command whose effect cannot be told from what the screen
+  // showed before (a second "Create ASCII" ends with "Finished" as the first).
+  void PressAndWaitTaken(int id) const;
   // Makes the main window the foreground window, with a click on a bare spot
   // of its client area when asking is not enough; fails the test if it cannot.
   void ActivateMainWindow() const;
@@ -119,6 +126,7 @@ class AppTest : public ::testing::Test {
 
  private:
   std::string TestName() const;
+  std::string FailureShotPath() const;
 
   std::string work_;
   Process app_;

@@ -19,10 +19,18 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param) {
   return TRUE;
 }
 
-INPUT MouseInput(DWORD flags) {
+// Every mouse input carries its own absolute position: a button press that
+// relied on an earlier SetCursorPos could land where the application's own
+// late pointer-motion events put the cursor back.
+INPUT MouseInput(POINT screen, DWORD flags) {
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = flags;
+  // Normalised to 0..65535; rounded so the pixel comes back exactly.
+  input.mi.dx = static_cast<LONG>((static_cast<LONGLONG>(screen.x) * 65536 + width / 2) / width);
+  input.mi.dy = static_cast<LONG>((static_cast<LONGLONG>(screen.y) * 65536 + height / 2) / height);
+  input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   return input;
 }
 
@@ -128,19 +136,19 @@ HWND FocusOfThread(HWND window) {
   return info.hwndFocus;
 }
 
-void MoveMouseTo(POINT screen) { SetCursorPos(screen.x, screen.y); }
+void MoveMouseTo(POINT screen) { SendInputs({MouseInput(screen, 0)}); }
 
 void ClickAt(POINT screen, bool right) {
-  MoveMouseTo(screen);
-  SendInputs({MouseInput(right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN),
-              MouseInput(right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP)});
+  const DWORD down = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  const DWORD up = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  SendInputs({MouseInput(screen, 0), MouseInput(screen, down), MouseInput(screen, up)});
 }
 
 void DoubleClickAt(POINT screen, bool right) {
-  MoveMouseTo(screen);
   const DWORD down = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
   const DWORD up = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
-  SendInputs({MouseInput(down), MouseInput(up), MouseInput(down), MouseInput(up)});
+  SendInputs({MouseInput(screen, 0), MouseInput(screen, down), MouseInput(screen, up), MouseInput(screen, down),
+              MouseInput(screen, up)});
 }
 
 void PressChord(const std::vector<WORD>& keys) {
