@@ -34,21 +34,18 @@ class CellTextBuilder {
   ConversionProgress progress_;
 };
 
-// Replaces row y of a cell with `row`.
-void PutCellRow(CellBits& bits, int y, std::uint8_t row) {
-  std::uint64_t& word = y < 8 ? bits.low : bits.high;
-  const int shift = 8 * (y < 8 ? y : y - 8);
-  word = (word & ~(std::uint64_t{0xFF} << shift)) | (std::uint64_t{row} << shift);
-}
-
 // Ink bits of 8 pixels in a row, bit x for pixel x: set where the sum of
 // the components is below `limit` (the threshold + 1).
 #if defined(__SSE2__)
 inline unsigned InkBitsOf8(const ColorRef* pixels, int limit) {
   const __m128i low_byte = _mm_set1_epi32(0xFF);
+  const __m128i red_blue = _mm_set1_epi32(0x00FF00FF);
+  const __m128i ones = _mm_set1_epi16(1);
+  // Red and blue sit in the two 16-bit halves of each pixel, so one
+  // multiply-add of those halves by 1 gives red + blue.
   const auto sums = [&](__m128i c) {
-    return _mm_add_epi32(_mm_add_epi32(_mm_and_si128(c, low_byte), _mm_and_si128(_mm_srli_epi32(c, 8), low_byte)),
-                         _mm_and_si128(_mm_srli_epi32(c, 16), low_byte));
+    return _mm_add_epi32(_mm_madd_epi16(_mm_and_si128(c, red_blue), ones),
+                         _mm_and_si128(_mm_srli_epi32(c, 8), low_byte));
   };
   const __m128i left = sums(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)));
   const __m128i right = sums(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4)));
@@ -66,6 +63,35 @@ inline unsigned InkBitsOf8(const ColorRef* pixels, int limit) {
 
 constexpr CellBits kAllInk{~std::uint64_t{0}, (std::uint64_t{1} << (CELL_PIXELS - 64)) - 1};
 
+// The rows [rows, 13) of a cell: where a band cut by the picture's bottom
+// edge has no pixels.
+constexpr CellBits RowsFrom(int rows) {
+  const std::uint64_t high_all = kAllInk.high;
+  if (rows >= CELL_HEIGHT) return {};
+  if (rows >= 8) return {0, high_all & ~((std::uint64_t{1} << (8 * (rows - 8))) - 1)};
+  return {rows == 0 ? ~std::uint64_t{0} : ~std::uint64_t{0} << (8 * rows), high_all};
+}
+
+// A cell of 8 whole columns: each row's ink bits go straight into the
+// cell's two words, so a cell is written once.
+inline CellBits CellOfRows(const ColorRef* first, int width, int rows, int limit) {
+  CellBits bits;
+  for (int y = 0; y < rows; ++y) {
+    SetCellRow(bits, y, static_cast<std::uint8_t>(InkBitsOf8(first + static_cast<std::size_t>(y) * width, limit)));
+  }
+  return bits;
+}
+
+// The common case, a band of all 13 rows, as a loop of known length.
+inline CellBits CellOfFullBand(const ColorRef* first, int width, int limit) {
+  CellBits bits;
+#pragma GCC unroll 13
+  for (int y = 0; y < CELL_HEIGHT; ++y) {
+    SetCellRow(bits, y, static_cast<std::uint8_t>(InkBitsOf8(first + static_cast<std::size_t>(y) * width, limit)));
+  }
+  return bits;
+}
+
 }  // namespace
 
 void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int threshold, std::vector<CellBits>& cells) {
@@ -73,23 +99,33 @@ void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int thr
   // Pixels outside the picture read as kInvalidColor (sum 765): background for
   // every threshold the slider gives, but the rule itself decides.
   const bool outside_is_ink = IsInk(kInvalidColor, threshold);
-  cells.assign(cells_per_row, outside_is_ink ? kAllInk : CellBits{});
-  if (width <= 0) return;
+  const CellBits outside_rows = outside_is_ink ? RowsFrom(rows) : CellBits{};
+  cells.resize(cells_per_row);
+  if (width <= 0 || rows <= 0) {
+    cells.assign(cells_per_row, outside_is_ink ? kAllInk : CellBits{});
+    return;
+  }
   // Sums run from 0 to 765, so clamping changes no decision and keeps
   // threshold + 1 in 16 bits.
   const int limit = std::clamp(threshold, -1, 765) + 1;
   const int full_cells = width / CELL_WIDTH;
   const int rest = width % CELL_WIDTH;  // pixels of the cell cut by the right edge
-  for (int y = 0; y < rows; ++y) {
-    const ColorRef* line = pixels + static_cast<std::size_t>(y) * width;
-    for (int cell = 0; cell < full_cells; ++cell) {
-      PutCellRow(cells[cell], y, static_cast<std::uint8_t>(InkBitsOf8(line + cell * CELL_WIDTH, limit)));
-    }
-    // The last cell of a row always reaches past the right edge.
-    unsigned row = outside_is_ink ? 0xFFu << rest : 0u;
-    for (int x = 0; x < rest; ++x) row |= static_cast<unsigned>(IsInk(line[full_cells * CELL_WIDTH + x], threshold)) << x;
-    PutCellRow(cells[full_cells], y, static_cast<std::uint8_t>(row));
+  for (int cell = 0; cell < full_cells; ++cell) {
+    const ColorRef* first = pixels + cell * CELL_WIDTH;
+    CellBits bits = rows == CELL_HEIGHT ? CellOfFullBand(first, width, limit) : CellOfRows(first, width, rows, limit);
+    bits.low |= outside_rows.low;
+    bits.high |= outside_rows.high;
+    cells[cell] = bits;
   }
+  // The last cell of a row always reaches past the right edge.
+  CellBits last = outside_rows;
+  for (int y = 0; y < rows; ++y) {
+    const ColorRef* line = pixels + static_cast<std::size_t>(y) * width + full_cells * CELL_WIDTH;
+    unsigned row = outside_is_ink ? 0xFFu << rest : 0u;
+    for (int x = 0; x < rest; ++x) row |= static_cast<unsigned>(IsInk(line[x], threshold)) << x;
+    SetCellRow(last, y, static_cast<std::uint8_t>(row));
+  }
+  cells[full_cells] = last;
 }
 
 ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "imaging/gdi_handles.h"
 
 namespace {
@@ -23,6 +27,17 @@ HPEN g_black_pen = nullptr;
 
 // The single image target: making a new one deletes the previous one's DC.
 HDC g_image_target_dc = nullptr;
+
+// Bulk reads and writes go band by band; under Wine making a device context
+// costs more than moving a band, and so does touching freshly allocated
+// pages, so one memory DC and one scratch buffer serve every band.
+HDC g_rows_dc = nullptr;
+std::vector<std::uint32_t> g_rows_scratch;
+
+HDC RowsDc() {
+  if (!g_rows_dc) g_rows_dc = CreateCompatibleDC(nullptr);
+  return g_rows_dc;
+}
 
 struct DrawingState {
   HDC dc = nullptr;  // none when no drawing is active
@@ -80,6 +95,34 @@ BITMAPINFO RowsHeader(LONG width, LONG height) {
 // DIB pixels are 0x00RRGGBB in memory order B, G, R, X; a COLORREF is 0x00BBGGRR.
 constexpr ColorRef DibToColor(std::uint32_t v) { return ((v >> 16) & 255u) | (v & 0xFF00u) | ((v & 255u) << 16); }
 constexpr std::uint32_t ColorToDib(ColorRef c) { return DibToColor(c); }  // the swap is its own inverse
+
+#if defined(__SSE2__)
+inline __m128i DibToColor4(__m128i v) {
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const __m128i red_blue = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low), _mm_slli_epi32(_mm_and_si128(v, low), 16));
+  return _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(0xFF00)), red_blue);
+}
+#endif
+
+// Two scan lines of a bulk read, each turned to COLORREF and put in the
+// other's place (the same line when they meet in the middle). Big pictures
+// pass through here whole, so it goes four pixels at a time where it can.
+void SwapLinesToColors(ColorRef* upper, ColorRef* lower, int width) {
+  int x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= width; x += 4) {
+    const __m128i from_upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper + x));
+    const __m128i from_lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(upper + x), DibToColor4(from_lower));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lower + x), DibToColor4(from_upper));
+  }
+#endif
+  for (; x < width; ++x) {
+    const ColorRef from_lower = DibToColor(lower[x]);
+    lower[x] = DibToColor(upper[x]);
+    upper[x] = from_lower;
+  }
+}
 
 }  // namespace
 
@@ -147,6 +190,11 @@ void ReleaseImage(int slot) {
 
 void ReleaseAllImages() {
   for (int slot = 0; slot < static_cast<int>(g_images.size()); ++slot) ReleaseImage(slot);
+  if (g_rows_dc) {
+    DeleteDC(g_rows_dc);
+    g_rows_dc = nullptr;
+  }
+  std::vector<std::uint32_t>().swap(g_rows_scratch);
 }
 
 int HasImage(int slot) {
@@ -317,21 +365,26 @@ bool ReadImageRows(int slot, int y0, int rows, std::vector<ColorRef>& out) {
   const int width = std::max<int>(record.width, 0);
   const int height = record.height;
   if (y0 < 0 || rows < 0 || y0 + rows > height) return false;
-  out.assign(static_cast<size_t>(width) * rows, kInvalidColor);
+  const size_t count = static_cast<size_t>(width) * rows;
   // Without a drawing target (an icon) every pixel reads as outside the picture.
-  if (!IsBitmap(record.handle) || rows == 0 || width == 0) return true;
-  std::vector<std::uint32_t> dib(out.size());
+  if (!IsBitmap(record.handle) || rows == 0 || width == 0) {
+    out.assign(count, kInvalidColor);
+    return true;
+  }
+  // The rows land in `out` itself, whose storage the caller keeps from band to band.
+  out.resize(count);
   BITMAPINFO header = RowsHeader(width, height);
-  OwnedDc display = MakeDisplayDc();
   // Scan lines count from the bottom: top-down rows y0..y0+rows-1 are lines
   // height-y0-rows .. height-y0-1, delivered bottom line first.
-  const int got = GetDIBits(display.get(), static_cast<HBITMAP>(record.handle), height - y0 - rows, rows, dib.data(),
+  const int got = GetDIBits(RowsDc(), static_cast<HBITMAP>(record.handle), height - y0 - rows, rows, out.data(),
                             &header, DIB_RGB_COLORS);
-  if (got != rows) return true;
-  for (int r = 0; r < rows; ++r) {
-    const std::uint32_t* src = &dib[static_cast<size_t>(rows - 1 - r) * width];
-    ColorRef* dst = &out[static_cast<size_t>(r) * width];
-    for (int x = 0; x < width; ++x) dst[x] = DibToColor(src[x]);
+  if (got != rows) {
+    out.assign(count, kInvalidColor);
+    return true;
+  }
+  // Turn the lines top first and each pixel from blue-first to COLORREF, in place.
+  for (int top = 0, bottom = rows - 1; top <= bottom; ++top, --bottom) {
+    SwapLinesToColors(&out[static_cast<size_t>(top) * width], &out[static_cast<size_t>(bottom) * width], width);
   }
   return true;
 }
@@ -344,14 +397,14 @@ bool WriteImageRows(int slot, int y0, int rows, const std::vector<ColorRef>& pix
   const int height = record.height;
   if (y0 < 0 || rows < 0 || y0 + rows > height) return false;
   if (pixels.size() < static_cast<size_t>(width) * rows) return false;
-  std::vector<std::uint32_t> dib(static_cast<size_t>(width) * rows);
+  std::vector<std::uint32_t>& dib = g_rows_scratch;
+  dib.resize(static_cast<size_t>(width) * rows);
   for (int r = 0; r < rows; ++r) {
     const ColorRef* src = &pixels[static_cast<size_t>(r) * width];
     std::uint32_t* dst = &dib[static_cast<size_t>(rows - 1 - r) * width];
     for (int x = 0; x < width; ++x) dst[x] = ColorToDib(src[x]);
   }
   BITMAPINFO header = RowsHeader(width, height);
-  OwnedDc display = MakeDisplayDc();
-  return SetDIBits(display.get(), static_cast<HBITMAP>(record.handle), height - y0 - rows, rows, dib.data(), &header,
+  return SetDIBits(RowsDc(), static_cast<HBITMAP>(record.handle), height - y0 - rows, rows, dib.data(), &header,
                    DIB_RGB_COLORS) == rows;
 }
