@@ -9,8 +9,8 @@
 //   gw_e2e_driver --app=PATH\glyphwright.exe --cli=PATH\glyphwright-cli.exe
 //                 --out=FOLDER [googletest flags such as --gtest_filter=...]
 //   CTest runs it as the test "e2e" (tests/e2e/CMakeLists.txt), under wine64
-//   in the X display and Wine prefix the test script prepares. Paths given in
-//   Unix form (/work/...) are taken as Wine's drive Z:. Each scenario gets an
+//   in the X display and Wine prefix the test script prepares. Paths may be
+//   relative or in Unix form (/work/..., Wine's drive Z:). Each scenario gets an
 //   empty folder FOLDER\work\<suite>.<test> (kept afterwards for a look);
 //   screenshots go to FOLDER\screenshots (the whole screen as
 //   <suite>.<test>-at-failure.png when a scenario fails).
@@ -37,6 +37,7 @@
 //   scenario, it does not hang the run. Scenarios run one after another: they
 //   share one display, one mouse and one keyboard focus.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -45,12 +46,13 @@
 
 namespace {
 
+// An absolute Windows path: the scenarios start programs in other folders.
 // Wine shows the Unix root as drive Z:.
 std::string WindowsPath(std::string path) {
-  if (path.empty() || path[0] != '/') return path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return "Z:" + path;
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  char full[MAX_PATH * 4] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : path;
 }
 
 bool TakeOption(const char* arg, const char* name, std::string& value) {

@@ -46,14 +46,18 @@ class OutputTest : public AppTest {
     ASSERT_TRUE(dialog->Choose(name)) << "the save dialog did not close on " << name;
   }
 
-  // "Show ASCII"; waits for the Notepad window on Ascii-Cout.txt and closes it.
-  void ShowAndCloseNotepad() {
+  // "Show ASCII"; waits for the Notepad window on Ascii-Cout.txt, checks it
+  // shows `text`, and closes it.
+  void ShowAndCloseNotepad(const std::string& text) {
     Press(kShowAscii);
     std::vector<HWND> notepads;
     ASSERT_TRUE(WaitUntil([&] { return !(notepads = NotepadWindowsOn("Ascii-Cout.txt")).empty(); },
                           kNotepadTimeoutMs))
         << "no Notepad window on Ascii-Cout.txt";
-    EXPECT_EQ(notepads.size(), 1u);
+    ASSERT_EQ(notepads.size(), 1u);
+    std::string shown;
+    EXPECT_TRUE(WaitUntil([&] { return (shown = NotepadText(notepads[0])) == text; }, 5000))
+        << "Notepad shows " << shown.size() << " bytes, not the " << text.size() << " of the text";
     EXPECT_EQ(CloseNotepads(), 1);
   }
 
@@ -96,12 +100,12 @@ TEST_F(OutputTest, CreateSaveAndShowWriteTheExactText) {
   EXPECT_EQ(ReadFileOnceWritten(saved + "\\old.txt", expected), expected);
 
   // Show writes into the start directory, though the dialog browsed elsewhere.
-  ASSERT_NO_FATAL_FAILURE(ShowAndCloseNotepad());
+  ASSERT_NO_FATAL_FAILURE(ShowAndCloseNotepad(expected));
   EXPECT_EQ(ReadFileBytes(WorkPath("Ascii-Cout.txt")), expected);
   EXPECT_FALSE(FileExists(saved + "\\Ascii-Cout.txt"));
   // Shown again: replaced again, another Notepad window.
   DeleteFileA(WorkPath("Ascii-Cout.txt").c_str());
-  ASSERT_NO_FATAL_FAILURE(ShowAndCloseNotepad());
+  ASSERT_NO_FATAL_FAILURE(ShowAndCloseNotepad(expected));
   EXPECT_EQ(ReadFileBytes(WorkPath("Ascii-Cout.txt")), expected);
 }
 
@@ -147,7 +151,7 @@ TEST_F(OutputTest, TheTextSurvivesLaterLoadsGoodAndBad) {
 
   Press(kLoadImage);  // missing
   ExpectErrorBox("The program wasn't able to load the image\nName: missing.bmp");
-  ASSERT_NO_FATAL_FAILURE(ShowAndCloseNotepad());
+  ASSERT_NO_FATAL_FAILURE(ShowAndCloseNotepad(firstText));
   EXPECT_EQ(ReadFileBytes(WorkPath("Ascii-Cout.txt")), firstText) << "nor does a failed load";
   // The failed load emptied the picture.
   Press(kCreateAscii);
@@ -196,8 +200,11 @@ TEST_F(OutputTest, AFileThatCannotBeWrittenIsReportedWithItsPath) {
   Press(kShowAscii);
   ExpectErrorBox("It wasn't possible to create a Cout-File.\n" + shown);
   CloseHandle(holder);
-  EXPECT_TRUE(WaitUntil([&] { return !NotepadWindowsOn("Ascii-Cout.txt").empty(); }, kNotepadTimeoutMs))
+  std::vector<HWND> notepads;
+  ASSERT_TRUE(WaitUntil([&] { return !(notepads = NotepadWindowsOn("Ascii-Cout.txt")).empty(); }, kNotepadTimeoutMs))
       << "Notepad starts even when the write failed";
+  // On the file of the start directory, whose name has a space.
+  EXPECT_TRUE(WaitUntil([&] { return NotepadText(notepads[0]) == "earlier"; }, 5000)) << NotepadText(notepads[0]);
   EXPECT_EQ(CloseNotepads(), 1);
   EXPECT_EQ(ReadFileBytes(shown), "earlier");
 }

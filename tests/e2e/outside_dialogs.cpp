@@ -139,6 +139,15 @@ std::vector<HWND> NotepadWindowsOn(const std::string& fileName) {
   return found;
 }
 
+std::string NotepadText(HWND notepad) {
+  HWND edit = FindWindowExA(notepad, nullptr, "Edit", nullptr);
+  if (edit == nullptr) return "";
+  std::string text(static_cast<size_t>(SendValue(edit, WM_GETTEXTLENGTH)) + 1, '\0');
+  const LRESULT length = SendValue(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
 bool CloseProgramWindow(HWND window, DWORD timeoutMs) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, ProcessOf(window));
   PostMessageA(window, WM_CLOSE, 0, 0);

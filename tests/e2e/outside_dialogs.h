@@ -49,6 +49,8 @@ std::optional<FileDialog> WaitForFileDialog(DWORD processId, DWORD timeoutMs);
 
 // Notepad windows (of any process) whose title names `fileName`.
 std::vector<HWND> NotepadWindowsOn(const std::string& fileName);
+// The text a Notepad window shows.
+std::string NotepadText(HWND notepad);
 // Closes a top-level window of another program and waits until its process ends.
 bool CloseProgramWindow(HWND window, DWORD timeoutMs);
 
