@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -220,11 +221,33 @@ std::string AppTest::SaveScreenshot(const std::string& name) const {
   return path;
 }
 
-std::string AppTest::WritePicture(const std::string& relative, const Pixels& picture) const {
+std::string AppTest::WritePicture(const std::string& relative, const Pixels& picture, bool jpeg) const {
   const std::string path = WorkPath(relative);
-  const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
-  EXPECT_TRUE(png ? WritePng(picture, path) : WriteBmp(picture, path)) << path;
+  const auto endsWith = [&](const char* tail) {
+    const size_t length = std::strlen(tail);
+    return path.size() > length && path.compare(path.size() - length, length, tail) == 0;
+  };
+  bool written = false;
+  if (jpeg || endsWith(".jpg")) {
+    written = WriteJpeg(picture, path);
+  } else if (endsWith(".png")) {
+    written = WritePng(picture, path);
+  } else {
+    written = WriteBmp(picture, path);
+  }
+  EXPECT_TRUE(written) << path;
   return path;
+}
+
+Pixels AppTest::ExpectedPreview(const std::string& picturePath, int threshold) const {
+  const std::string output = WorkPath("expected-preview-" + std::to_string(threshold) + ".ppm");
+  DeleteFileA(output.c_str());
+  const int code = RunToEnd(Settings().cli,
+                            "preview --threshold " + std::to_string(threshold) + " \"" + picturePath + "\" \"" +
+                                output + "\"",
+                            work_, 60000);
+  EXPECT_EQ(code, 0) << "glyphwright-cli preview failed on " << picturePath;
+  return ReadPpm(output);
 }
 
 std::string AppTest::ExpectedText(const std::string& picturePath, int threshold) const {

@@ -113,13 +113,17 @@ class AppTest : public ::testing::Test {
   Pixels WindowShot() const;
   // Saves a PNG of the main window as <out>\screenshots\<suite>.<test>-<name>.png.
   std::string SaveScreenshot(const std::string& name) const;
-  // Writes a test picture into the work folder (.bmp or .png by the name) and returns its path.
-  std::string WritePicture(const std::string& relative, const Pixels& picture) const;
+  // Writes a test picture into the work folder and returns its path: PNG for
+  // a name ending in ".png", JPEG for ".jpg" or any other name with `jpeg`, else BMP.
+  std::string WritePicture(const std::string& relative, const Pixels& picture, bool jpeg = false) const;
 
   // --- Output files --------------------------------------------------------------------
   // What glyphwright-cli convert writes for this picture and threshold: the
   // bytes "Create ASCII" and then "Save ASCII" must write.
   std::string ExpectedText(const std::string& picturePath, int threshold) const;
+
+  // The preview glyphwright-cli makes of this picture at this threshold.
+  Pixels ExpectedPreview(const std::string& picturePath, int threshold) const;
 
   // Closes the Notepad windows on "Ascii-Cout.txt"; returns how many there were.
   int CloseNotepads() const;

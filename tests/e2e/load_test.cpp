@@ -135,6 +135,28 @@ TEST_F(LoadTest, DialogLoadsATypedPathAndThePreviewFollowsTheTrackbarOnRequest) 
   ExpectPreview(Thresholded(picture, 0), "threshold 0: only pure black is ink");
 }
 
+TEST_F(LoadTest, AJpegNamedOtherwiseLoadsByItsContentWhenTyped) {
+  // A photograph-like picture: shapes with noise, larger than the preview, so
+  // it is decoded lossily and then scaled.
+  Pixels picture = ShapesPicture(400, 300);
+  std::uint32_t noise = 12345;
+  for (Rgb& c : picture.data) {
+    noise = noise * 1103515245u + 12345u;
+    const int shift = static_cast<int>((noise >> 16) % 41) - 20;
+    const auto jitter = [shift](int v) { return v + shift < 0 ? 0 : (v + shift > 255 ? 255 : v + shift); };
+    c = MakeRgb(jitter((c >> 16) & 0xFF), jitter((c >> 8) & 0xFF), jitter(c & 0xFF));
+  }
+  const std::string path = WritePicture("photo.dat", picture, true);
+  ASSERT_NO_FATAL_FAILURE(StartAndKeepPlaceholder(""));
+  Press(kLoadImage);
+  std::optional<FileDialog> dialog = ExpectFileDialog("Choose an image");
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_TRUE(dialog->Choose(path));
+  ExpectNoDialog();
+  ExpectPreview(ExpectedPreview(path, kStartThreshold), "the JPEG, decoded, scaled and thresholded");
+  SaveScreenshot("jpeg");
+}
+
 TEST_F(LoadTest, ALargerPictureIsScaledIntoThePreview) {
   const Pixels picture = ShapesPicture(640, 480);
   WritePicture("large.png", picture);

@@ -2,9 +2,14 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
 
 namespace e2e {
 
@@ -54,6 +59,13 @@ class CaptureTarget {
   HGDIOBJ previous_ = nullptr;
   void* bits_ = nullptr;
 };
+
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
 class ScreenDc {
  public:
@@ -191,6 +203,61 @@ bool WritePng(const Pixels& picture, const std::string& path) {
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
+}
+
+bool WriteJpeg(const Pixels& picture, const std::string& path, int quality) {
+  File file = OpenForWriting(path);
+  if (!file) return false;
+  // Allocated before setjmp: nothing with a destructor lives across the jump.
+  std::vector<JSAMPLE> row(static_cast<size_t>(picture.width) * 3);
+  jpeg_compress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = JpegErrorExit;
+  if (setjmp(error.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, file.get());
+  info.image_width = static_cast<JDIMENSION>(picture.width);
+  info.image_height = static_cast<JDIMENSION>(picture.height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const int y = static_cast<int>(info.next_scanline);
+    for (int x = 0; x < picture.width; ++x) {
+      const Rgb c = picture.at(x, y);
+      row[x * 3] = static_cast<JSAMPLE>(c >> 16);
+      row[x * 3 + 1] = static_cast<JSAMPLE>(c >> 8);
+      row[x * 3 + 2] = static_cast<JSAMPLE>(c);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+Pixels ReadPpm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int width = 0;
+  int height = 0;
+  int maximum = 0;
+  in >> magic >> width >> height >> maximum;
+  in.get();  // the one whitespace byte before the samples
+  if (!in || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) return Pixels();
+  Pixels picture(width, height);
+  std::vector<unsigned char> samples(static_cast<size_t>(width) * height * 3);
+  if (!in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size()))) return Pixels();
+  for (size_t i = 0; i < picture.data.size(); ++i)
+    picture.data[i] = MakeRgb(samples[i * 3], samples[i * 3 + 1], samples[i * 3 + 2]);
+  return picture;
 }
 
 }  // namespace e2e

@@ -51,5 +51,8 @@ Pixels CaptureScreen(const RECT& rect);
 // Writers for test pictures and screenshots; false when the file could not be written.
 bool WriteBmp(const Pixels& picture, const std::string& path);  // 24-bit, bottom-up
 bool WritePng(const Pixels& picture, const std::string& path);  // 8-bit RGB
+bool WriteJpeg(const Pixels& picture, const std::string& path, int quality = 85);
+// A binary PPM (P6, maximum 255); an empty picture when the file is not one.
+Pixels ReadPpm(const std::string& path);
 
 }  // namespace e2e
