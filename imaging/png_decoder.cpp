@@ -55,6 +55,12 @@ bool ProbePngFile(std::FILE* file) {
   // Larger pictures cannot be loaded anyway; refusing them here also bounds
   // libpng's own row buffers.
   png_set_user_limits(read_state.png, kMaxImageSide, kMaxImageSide);
+  // Every ancillary chunk but tRNS is skipped unread: none changes a pixel
+  // here, and libpng reads text, palette-suggestion, calibration and EXIF
+  // chunks into a buffer of the size the chunk declares. Its size check is
+  // only a warning, so a 57-byte file declaring a gigabyte of text had it
+  // allocate and clear a gigabyte before finding that the file ends.
+  png_set_keep_unknown_chunks(read_state.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_init_io(read_state.png, file);
   png_set_sig_bytes(read_state.png, sizeof signature);
   read_state.info = png_create_info_struct(read_state.png);

@@ -1,5 +1,6 @@
 #include <png.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
@@ -217,6 +218,30 @@ TEST_F(PngDecoderTest, DamagedAncillaryChunkIsIgnored) {
   const std::optional<DecodedPicture> decoded = Decode(file);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->Pixels(), ExpectedPngPixels(picture));
+}
+
+long PeakResidentKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Regression: libpng reads these chunks into a buffer of the declared size,
+// and its size check only warns, so each of these small files had it allocate
+// and clear a gigabyte before it found the file's end (found with the broken
+// samples of libpng's own test set; seconds per file).
+TEST_F(PngDecoderTest, AncillaryChunkDeclaringAGigabyteIsNotAllocated) {
+  const long peak_before = PeakResidentKilobytes();
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf", "iCCP", "juNK"}) {
+    Bytes file = EncodePng(MakeVariedPng(6, 5, PNG_COLOR_TYPE_RGB, 8, false, 9));
+    Bytes chunk = {0x3F, 0xFF, 0xFF, 0xFF};
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), {'k', 'e', 'y', 0, 'v'});
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(FindPngChunk(file, "IDAT")), chunk.begin(), chunk.end());
+    // The chunk runs past the end of the file: not taken.
+    EXPECT_FALSE(Decode(file, "huge-chunk.png")) << type;
+    EXPECT_LT(PeakResidentKilobytes() - peak_before, 256L * 1024) << type << ": a buffer for the declared size";
+  }
 }
 
 TEST_F(PngDecoderTest, FilesWithoutAUsableHeaderAreNotTaken) {
