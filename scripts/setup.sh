@@ -19,7 +19,7 @@ packages=(
   # Fuzzing with libFuzzer
   clang libclang-rt-14-dev
   # Independent image tools the tests compare against
-  imagemagick libpng-tools libjpeg-turbo-progs
+  imagemagick libpng-tools libjpeg-turbo-progs netpbm
   python3
 )
 

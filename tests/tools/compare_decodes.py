@@ -196,7 +196,6 @@ def run_cli(wine_run, cli, cases, work):
 
 
 def judge(case):
-    ref = reference(case.reference_of)
     loaded = case.output.exists()
     got = read_pnm(case.output.read_bytes()) if loaded else None
     if case.outcome:  # crashed or hung
@@ -204,9 +203,14 @@ def judge(case):
     if case.expect == "refused":
         case.outcome = "refused" if not loaded else "loaded, but should be refused"
         return not loaded
-    if case.expect == "any" or ref is None:
+    if case.expect == "any":
+        # No reference decode: the broken samples take Debian's tools seconds each.
+        case.outcome = "loaded %dx%d" % got[:2] if loaded else "refused"
+        return True
+    ref = reference(case.reference_of)
+    if ref is None:
         case.outcome = ("loaded %dx%d" % got[:2] if loaded else "refused") + " (reference refuses it)"
-        return case.expect == "any" or ref is not None
+        return False
     if not loaded:
         case.outcome = "refused, reference decodes %dx%d" % ref[:2]
         return False
