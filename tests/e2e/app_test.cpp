@@ -239,7 +239,7 @@ std::string AppTest::WritePicture(const std::string& relative, const Pixels& pic
   return path;
 }
 
-Pixels AppTest::ExpectedPreview(const std::string& picturePath, int threshold) const {
+Pixels AppTest::PreviewByCli(const std::string& picturePath, int threshold) const {
   const std::string output = WorkPath("expected-preview-" + std::to_string(threshold) + ".ppm");
   DeleteFileA(output.c_str());
   const int code = RunToEnd(Settings().cli,

@@ -122,8 +122,9 @@ class AppTest : public ::testing::Test {
   // bytes "Create ASCII" and then "Save ASCII" must write.
   std::string ExpectedText(const std::string& picturePath, int threshold) const;
 
-  // The preview glyphwright-cli makes of this picture at this threshold.
-  Pixels ExpectedPreview(const std::string& picturePath, int threshold) const;
+  // The preview glyphwright-cli makes of this picture at this threshold: what
+  // the preview control must show after loading it with the trackbar there.
+  Pixels PreviewByCli(const std::string& picturePath, int threshold) const;
 
   // Closes the Notepad windows on "Ascii-Cout.txt"; returns how many there were.
   int CloseNotepads() const;

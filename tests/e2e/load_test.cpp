@@ -153,7 +153,7 @@ TEST_F(LoadTest, AJpegNamedOtherwiseLoadsByItsContentWhenTyped) {
   ASSERT_TRUE(dialog.has_value());
   EXPECT_TRUE(dialog->Choose(path));
   ExpectNoDialog();
-  ExpectPreview(ExpectedPreview(path, kStartThreshold), "the JPEG, decoded, scaled and thresholded");
+  ExpectPreview(PreviewByCli(path, kStartThreshold), "the JPEG, decoded, scaled and thresholded");
   SaveScreenshot("jpeg");
 }
 
