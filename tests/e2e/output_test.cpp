@@ -17,17 +17,29 @@ constexpr DWORD kNotepadTimeoutMs = 20000;
 
 class OutputTest : public AppTest {
  protected:
-  // Presses "Create ASCII" and waits for "Finished"; every status text seen
-  // on the way has the application's format.
-  void CreateAscii() {
+  // Presses "Create ASCII" and waits for "Finished". Every status seen on
+  // the way is "count of total loops percentage %", shown at counts 5, 25,
+  // 45, ... of the cells, with total = width x height div 103.
+  void CreateAscii(int width = kPreviewWidth, int height = kPreviewHeight) {
     ASSERT_NO_FATAL_FAILURE(PressAndWaitTaken(kCreateAscii));
-    const std::regex progress("[0-9]+ of [0-9]+ loops [0-9]+ %");
+    const std::regex progress("([0-9]+) of ([0-9]+) loops ([0-9]+) %");
+    const long total = static_cast<long>(width) * height / 103;
+    long lastCount = 0;
     std::string status;
     const bool finished = WaitUntil(
         [&] {
           status = ControlText(kStatus);
-          const bool known = status == "Finished" || status == "0%" || std::regex_match(status, progress);
-          EXPECT_TRUE(known) << "status \"" << status << "\"";
+          std::smatch parts;
+          if (std::regex_match(status, parts, progress)) {
+            const long count = std::stol(parts[1]);
+            EXPECT_EQ(count % 20, 5) << status;
+            EXPECT_GE(count, lastCount) << status;
+            EXPECT_EQ(std::stol(parts[2]), total) << status;
+            EXPECT_EQ(std::stol(parts[3]), count * 100 / total) << status;
+            lastCount = count;
+          } else {
+            EXPECT_TRUE(status == "Finished" || status == "0%") << "status \"" << status << "\"";
+          }
           return status == "Finished";
         },
         kConversionTimeoutMs);
@@ -166,12 +178,28 @@ TEST_F(OutputTest, ALargePictureConvertsCompletely) {
   WritePicture("large.bmp", picture);
   ASSERT_NO_FATAL_FAILURE(StartApp("large.bmp"));
   Press(kLoadImage);
-  ASSERT_NO_FATAL_FAILURE(CreateAscii());
+  ASSERT_NO_FATAL_FAILURE(CreateAscii(1000, 1000));
   EXPECT_EQ(ProgressPosition(), 99);
   ASSERT_NO_FATAL_FAILURE(SaveAs("large.txt"));
   const std::string expected = ExpectedText(WorkPath("large.bmp"), kStartThreshold);
   ASSERT_NO_FATAL_FAILURE(ExpectTextShape(expected, 1000, 1000));
   EXPECT_EQ(ReadFileOnceWritten(WorkPath("large.txt"), expected), expected);
+}
+
+TEST_F(OutputTest, ATextLongerThanSixtyFourThousandBytesIsWrittenWhole) {
+  // 170 lines of 376 characters: 64,260 bytes, more than a 64,000-byte
+  // string workspace could hold.
+  constexpr int kWidth = 3000;
+  constexpr int kHeight = 2200;
+  WritePicture("huge.png", ShapesPicture(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(StartApp("huge.png"));
+  Press(kLoadImage);
+  ASSERT_NO_FATAL_FAILURE(CreateAscii(kWidth, kHeight));
+  ASSERT_NO_FATAL_FAILURE(SaveAs("huge.txt"));
+  const std::string expected = ExpectedText(WorkPath("huge.png"), kStartThreshold);
+  ASSERT_NO_FATAL_FAILURE(ExpectTextShape(expected, kWidth, kHeight));
+  ASSERT_GT(expected.size(), 64000u);
+  EXPECT_EQ(ReadFileOnceWritten(WorkPath("huge.txt"), expected), expected);
 }
 
 TEST_F(OutputTest, AFileThatCannotBeWrittenIsReportedWithItsPath) {
