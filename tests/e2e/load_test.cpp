@@ -8,7 +8,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kStartThreshold = 366;
 constexpr DWORD kPreviewTimeoutMs = 10000;
 
 class LoadTest : public AppTest {

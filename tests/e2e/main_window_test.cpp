@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "app_test.h"
+#include "test_pictures.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kPreviewWidth = 285;
-constexpr int kPreviewHeight = 273;
 constexpr char kHint[] = "Here you can chance the black and white intesity";
 constexpr char kNoImage[] = "You have to load an image first.";
 constexpr char kNoAscii[] = "You have to create ASCII first.";
@@ -133,7 +132,7 @@ TEST_F(MainWindowTest, InitialValues) {
   HWND bar = ControlWindow(kThreshold);
   EXPECT_EQ(SendValue(bar, TBM_GETRANGEMIN), 0);
   EXPECT_EQ(SendValue(bar, TBM_GETRANGEMAX), 733);
-  EXPECT_EQ(TrackbarValue(), 366);
+  EXPECT_EQ(TrackbarValue(), kStartThreshold);
   EXPECT_EQ(TrackbarPosition(), 367) << "a vertical trackbar counts from the top";
 }
 
@@ -223,6 +222,21 @@ TEST_F(MainWindowTest, MovingTheTrackbarChangesNothingElse) {
   EXPECT_EQ(ProgressPosition(), 0);
   ExpectNoDialog();
   SaveScreenshot("trackbar-moved");
+}
+
+TEST_F(MainWindowTest, ClicksOnThePreviewDoNothing) {
+  MoveMouseTo(ClientToScreenPoint(MainWindow(), 354, 170));
+  const Pixels before = WindowShot();
+  const POINT middle = CenterOf(WindowRectOf(ControlWindow(kPreview)));
+  ClickAt(middle);
+  DoubleClickAt(middle);
+  ClickAt(middle, true);
+  DoubleClickAt(middle, true);
+  ExpectNoDialog();
+  MoveMouseTo(ClientToScreenPoint(MainWindow(), 354, 170));
+  const Difference difference = Compare(before, WindowShot());
+  EXPECT_EQ(difference.count, 0u) << Describe(difference);
+  EXPECT_TRUE(app().Running());
 }
 
 // --- Closing ------------------------------------------------------------------------

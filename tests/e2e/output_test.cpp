@@ -11,7 +11,6 @@
 namespace e2e {
 namespace {
 
-constexpr int kStartThreshold = 366;
 constexpr DWORD kConversionTimeoutMs = 30000;
 constexpr DWORD kNotepadTimeoutMs = 20000;
 

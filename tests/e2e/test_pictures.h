@@ -8,6 +8,8 @@ namespace e2e {
 // The preview's size: a picture of exactly this size is thresholded as it is.
 inline constexpr int kPreviewWidth = 285;
 inline constexpr int kPreviewHeight = 273;
+// The trackbar's value at start, the threshold until the user moves it.
+inline constexpr int kStartThreshold = 366;
 
 // The sum of red, green and blue runs through every value from 0 to 765, in
 // diagonal bands, so every threshold meets pixels exactly at it.
