@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "imaging/declared_size.h"
 #include "imaging/decoder_registry.h"
@@ -79,12 +81,11 @@ void DescribeMonochromeIcon(ImageSlot& record) {
   record.depth = 1;
 }
 
-// The 24-bit, top-down header that describes a PixelBuffer to SetDIBits,
-// with the one colour entry that follows it cleared.
-struct TopDownDibHeader {
-  BITMAPINFOHEADER header;
-  RGBQUAD colours[1];
-};
+// Rows handed to SetDIBits per call. Given the whole 24-bit picture at once,
+// Wine converts it into a temporary copy as large as the bitmap, and fresh
+// memory is dear; bands of 32-bit rows, in the bitmap's own format, are
+// copied as they are.
+constexpr int kBandRows = 16;
 
 HBITMAP BitmapFromPixels(const PixelBuffer& pixels) {
   const int width = static_cast<int>(pixels.width());
@@ -95,17 +96,28 @@ HBITMAP BitmapFromPixels(const PixelBuffer& pixels) {
   if (!bitmap) return nullptr;
   OwnedDc memory(CreateCompatibleDC(nullptr));
   if (!memory) return nullptr;
-  TopDownDibHeader dib{};
-  dib.header.biSize = sizeof(BITMAPINFOHEADER);
-  dib.header.biWidth = width;
-  dib.header.biHeight = -height;  // negative: the buffer's first row is the top
-  dib.header.biPlanes = 1;
-  dib.header.biBitCount = 24;
-  dib.header.biCompression = BI_RGB;
-  // A bitmap whose pixels could not be set would show garbage as a picture.
-  if (SetDIBits(memory.get(), bitmap.get(), 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&dib),
-                DIB_RGB_COLORS) != height) {
-    return nullptr;
+  BITMAPINFO dib{};
+  dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  dib.bmiHeader.biWidth = width;
+  dib.bmiHeader.biHeight = height;  // positive: scan lines count from the bottom
+  dib.bmiHeader.biPlanes = 1;
+  dib.bmiHeader.biBitCount = 32;
+  dib.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * std::min(kBandRows, height));
+  for (int y0 = 0; y0 < height; y0 += kBandRows) {
+    const int rows = std::min(kBandRows, height - y0);
+    // The band's bottom row comes first; each pixel is blue, green, red, 0.
+    for (int r = 0; r < rows; ++r) {
+      const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(y0 + r) * pixels.stride();
+      std::uint32_t* line = &band[static_cast<std::size_t>(rows - 1 - r) * width];
+      for (int x = 0; x < width; ++x, source += 3) {
+        line[x] = source[0] | (std::uint32_t{source[1]} << 8) | (std::uint32_t{source[2]} << 16);
+      }
+    }
+    // A bitmap whose pixels could not be set would show garbage as a picture.
+    if (SetDIBits(memory.get(), bitmap.get(), height - y0 - rows, rows, band.data(), &dib, DIB_RGB_COLORS) != rows) {
+      return nullptr;
+    }
   }
   return bitmap.release();
 }
