@@ -63,6 +63,7 @@ TEST_F(LoadTest, ParametersFirstThenTheDialog) {
   std::optional<FileDialog> dialog = ExpectFileDialog("Choose an image");
   ASSERT_TRUE(dialog.has_value());
   EXPECT_EQ(dialog->FileName(), "");
+  EXPECT_EQ(dialog->FileType(), "Image ") << "one filter entry, its name with the trailing blank";
   EXPECT_TRUE(dialog->Cancel());
   ExpectPreview(Thresholded(second, kStartThreshold), "after the cancelled dialog");
   // The picture is still loaded: the conversion runs instead of the guard message.
@@ -85,6 +86,19 @@ TEST_F(LoadTest, AMissingFileOnTheCommandLineIsReportedAndUsedUp) {
   ASSERT_TRUE(dialog.has_value());
   EXPECT_TRUE(dialog->Cancel());
   ExpectNoDialog();
+}
+
+TEST_F(LoadTest, AnEmptyQuotedParameterOpensTheDialog) {
+  const Pixels picture = AllSumsPicture();
+  WritePicture("sums.bmp", picture);
+  ASSERT_NO_FATAL_FAILURE(StartAndKeepPlaceholder("\"\" sums.bmp"));
+  Press(kLoadImage);
+  std::optional<FileDialog> dialog = ExpectFileDialog("Choose an image");
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_TRUE(dialog->Cancel());
+  ExpectPreview(placeholder_, "nothing loaded yet");
+  Press(kLoadImage);
+  ExpectPreview(Thresholded(picture, kStartThreshold), "the parameter after the empty one");
 }
 
 TEST_F(LoadTest, DialogLoadsATypedPathAndThePreviewFollowsTheTrackbarOnRequest) {

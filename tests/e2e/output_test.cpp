@@ -51,6 +51,7 @@ class OutputTest : public AppTest {
     std::optional<FileDialog> dialog = ExpectFileDialog("Saverequester");
     ASSERT_TRUE(dialog.has_value());
     EXPECT_EQ(dialog->FileName(), "") << "the dialog opens with an empty name";
+    EXPECT_EQ(dialog->FileType(), "Text");
     if (!folder.empty()) {
       ASSERT_TRUE(dialog->BrowseTo(folder)) << folder;
     }

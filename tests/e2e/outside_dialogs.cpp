@@ -101,6 +101,8 @@ std::string FileDialog::Title() const { return WindowText(window_); }
 
 std::string FileDialog::FileName() const { return WindowText(NameField()); }
 
+std::string FileDialog::FileType() const { return WindowText(GetDlgItem(window_, cmb1)); }
+
 HWND FileDialog::NameField() const { return FileNameFieldOf(window_); }
 
 bool FileDialog::WaitUntilClosed() const { return WaitUntilGone(window_, kCloseTimeoutMs); }

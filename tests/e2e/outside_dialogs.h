@@ -31,6 +31,7 @@ class FileDialog {
   HWND window() const { return window_; }
   std::string Title() const;
   std::string FileName() const;  // the file name field
+  std::string FileType() const;  // the selected entry of the file type list
   // Types a folder into the file name field and confirms it: the dialog opens that folder.
   bool BrowseTo(const std::string& folder) const;
   // Types a name or path and confirms; true when the dialog closed.
