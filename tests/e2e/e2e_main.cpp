@@ -18,14 +18,19 @@
 // Adding a scenario
 //   Derive from e2e::AppTest (app_test.h) with TEST_F, in a file of its own
 //   or beside related ones; the CMake glob picks up new files. A scenario:
-//     1. writes what it needs into WorkDir() (WritePicture, WriteFileBytes);
+//     1. writes what it needs into WorkDir(): WritePicture (BMP, PNG or
+//        JPEG; pictures with known pixels in test_pictures.h), WriteFileBytes;
 //     2. ASSERT_NO_FATAL_FAILURE(StartApp("parameters", directory));
-//     3. works the window: Press(kLoadImage), PressKey / PressChord after
-//        ActivateMainWindow(), ExpectErrorBox("text"), ExpectFileDialog(title)
-//        then Choose / BrowseTo / Cancel, WaitForStatus("Finished", ms);
+//     3. works the window: Press(kLoadImage), PressAndWaitTaken(kCreateAscii)
+//        when the effect cannot be told from the screen before, PressKey /
+//        PressChord after ActivateMainWindow(), ExpectErrorBox("text"),
+//        ExpectFileDialog(title) then Choose / BrowseTo / Cancel,
+//        WaitForStatus("Finished", ms);
 //     4. checks what a user sees or gets: ControlText, TrackbarValue,
-//        ProgressPosition, PreviewShot() against Thresholded(picture, t),
-//        files against ExpectedText(picture, threshold);
+//        ProgressPosition, PreviewShot() against Thresholded(picture, t) or
+//        PreviewByCli(picture, t), files against ExpectedText(picture, t)
+//        (read with ReadFileOnceWritten: the application writes after its
+//        dialog has closed), SaveScreenshot("name") to look at;
 //     5. may close the window (close box, Alt+F4) and check WaitForExit().
 //   TearDown closes the Notepad windows on "Ascii-Cout.txt" and ends the
 //   application by force if the scenario left it running, so a failing
