@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs the decoder fuzz targets over seeds taken from the library sources.
+#
+#   tests/fuzz/fuzz.sh [--build DIR] [--runs N | --time SECONDS] [png] [jpeg]
+#
+# --build   the native clang build holding the targets (default build/fuzz;
+#           make it with: CC=clang CXX=clang++ cmake -S . -B build/fuzz &&
+#           cmake --build build/fuzz --target fuzz_targets)
+# --runs    inputs to run per target, the seeds included (default 2000)
+# --time    fuzz each target for this many seconds instead
+#
+# Seeds are copied at run time from the PNG and JPEG samples that
+# cmake/build-deps.sh unpacks (GW_DEPS_SRC overrides build/deps/src), with a
+# few JPEG variants made by Debian's tools, and the project's own regression
+# files in tests/data/fuzz/. New inputs the fuzzer finds go to DIR/fuzz-corpus/
+# (with --time, later runs go on from them), crashes, hangs and memory
+# exhaustion to DIR/fuzz-findings/. Exit status: 0 when no target found anything.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=$repo/build/fuzz
+runs=2000
+seconds=
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$(realpath -m "$2"); shift 2 ;;
+    --runs) runs=$2; seconds=; shift 2 ;;
+    --time) seconds=$2; shift 2 ;;
+    png|jpeg) targets+=("$1"); shift ;;
+    *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg]" >&2; exit 2 ;;
+  esac
+done
+[ ${#targets[@]} -gt 0 ] || targets=(png jpeg)
+src=${GW_DEPS_SRC:-$repo/build/deps/src}
+
+# Seed folders are made anew on every run, so a changed source is picked up.
+seed_png() {
+  local out=$1 dir
+  for dir in "$src/libpng/contrib/pngsuite" "$src/libpng/contrib/pngsuite/interlaced" \
+             "$src/libpng/contrib/testpngs" "$src/libpng/contrib/testpngs/crashers"; do
+    [ -d "$dir" ] && find "$dir" -maxdepth 1 -name '*.png' -exec cp -t "$out" {} +
+  done
+}
+
+seed_jpeg() {
+  local out=$1 images=$src/libjpeg-turbo/testimages
+  [ -d "$images" ] || return 0
+  cp "$images"/*.jpg "$out"/
+  local orig=$images/testorig.jpg
+  # Scans and colour spaces the samples lack; a tool that fails leaves nothing.
+  jpegtran -progressive "$orig" > "$out/progressive.jpg" 2> /dev/null
+  jpegtran -grayscale "$orig" > "$out/greyscale.jpg" 2> /dev/null
+  jpegtran -restart 1 "$orig" > "$out/restart.jpg" 2> /dev/null
+  jpegtran -arithmetic -progressive "$orig" > "$out/arithmetic-progressive.jpg" 2> /dev/null
+  cjpeg -sample 1x1 -optimize "$images/testorig.ppm" > "$out/full-chroma.jpg" 2> /dev/null
+  if [ -x /usr/bin/convert ]; then
+    /usr/bin/convert "$images/testorig.ppm" -resize 64x64 -colorspace CMYK "jpg:$out/cmyk.jpg" 2> /dev/null
+  fi
+  find "$out" -size 0 -delete
+}
+
+failed=0
+for t in "${targets[@]}"; do
+  exe=$build/tests/fuzz/fuzz_$t
+  if [ ! -x "$exe" ]; then
+    echo "fuzz.sh: $exe is missing (see --build)" >&2
+    exit 1
+  fi
+  seeds=$build/fuzz-seeds/$t
+  corpus=$build/fuzz-corpus/$t
+  findings=$build/fuzz-findings/$t
+  rm -rf "$seeds"
+  # A fixed number of runs starts from the seeds alone, the same every time;
+  # fuzzing for a time goes on from what earlier runs found.
+  [ -z "$seconds" ] && corpus=$build/fuzz-corpus/$t-runs && rm -rf "$corpus"
+  mkdir -p "$seeds" "$corpus" "$findings"
+  "seed_$t" "$seeds"
+  [ -d "$repo/tests/data/fuzz/$t" ] && cp "$repo/tests/data/fuzz/$t"/* "$seeds"/
+  if [ -z "$(ls -A "$seeds")" ]; then
+    echo "fuzz.sh: no $t seeds under $src (run scripts/setup.sh first)" >&2
+    exit 1
+  fi
+  limit=(-runs="$runs")
+  [ -n "$seconds" ] && limit=(-max_total_time="$seconds")
+  echo "== fuzz_$t: $(ls "$seeds" | wc -l) seeds, ${seconds:+$seconds s}${seconds:-$runs runs}"
+  # A unit that takes longer than 10 s counts as a hang.
+  "$exe" "${limit[@]}" -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" \
+    "$corpus" "$seeds" || failed=1
+done
+exit $failed
