@@ -7,13 +7,16 @@
 # Stages (each is a function stage_<name>; add a stage by adding one and
 # naming it in GW_ALL_STAGES):
 #   native  Linux build of the portable code under ASan/UBSan, its unit tests
+#   fuzz    native clang build of the PNG and JPEG decoder fuzz targets
+#           (libFuzzer, ASan, UBSan), each run for a fixed number of inputs
+#           over the library samples
 #   win64   x86_64 Windows build, its tests under wine64 in an Xvfb display
 #   win32   i686 Windows build (the release build): compiles, links, and is a
 #           PE32 i386 program carrying its manifest
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-GW_ALL_STAGES="native win64 win32"
+GW_ALL_STAGES="native fuzz win64 win32"
 stages=${GW_STAGES:-$GW_ALL_STAGES}
 # A hung test must not eat the whole CI budget.
 ctest_timeout=${GW_TEST_TIMEOUT:-600}
@@ -31,6 +34,15 @@ stage_native() {
   gw_configure "$dir" &&
     gw_build "$dir" &&
     ctest --test-dir "$dir" --output-on-failure -j "$GW_JOBS" --timeout "$ctest_timeout"
+}
+
+# A build of its own: the fuzz targets build only with clang. Every target
+# gets the same fixed number of inputs, seeds included (GW_FUZZ_RUNS).
+stage_fuzz() {
+  local dir=$GW_BUILD/fuzz
+  CC=clang CXX=clang++ gw_configure "$dir" &&
+    gw_build "$dir" fuzz_targets &&
+    "$GW_REPO/tests/fuzz/fuzz.sh" --build "$dir" --runs "${GW_FUZZ_RUNS:-2000}"
 }
 
 stage_win64() {
