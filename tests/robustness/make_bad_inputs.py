@@ -164,11 +164,15 @@ def read_ppm(data):
 
 def scaled_jpeg(source, width, height, out):
     """`source` (a JPEG) scaled to width x height by nearest neighbour, streamed
-    row by row into cjpeg: the picture is never whole in memory."""
+    row by row into cjpeg: the picture is never whole in memory. Made once:
+    an existing `out` is kept (a cut-off one never gets the name)."""
+    if out.exists():
+        return
+    part = out.with_suffix(".part")
     src_w, src_h, raster = read_ppm(run_tool(["djpeg", "-ppm", str(source)]))
     columns = [x * src_w // width for x in range(width)]
     scaled_rows = {}
-    with open(out, "wb") as sink:
+    with open(part, "wb") as sink:
         encoder = subprocess.Popen(["cjpeg", "-quality", "85"], stdin=subprocess.PIPE, stdout=sink)
         encoder.stdin.write(b"P6\n%d %d\n255\n" % (width, height))
         for y in range(height):
@@ -182,6 +186,7 @@ def scaled_jpeg(source, width, height, out):
         encoder.stdin.close()
         if encoder.wait() != 0:
             raise RuntimeError("cjpeg failed on the scaled picture")
+    part.rename(out)
 
 
 # --- The cases -----------------------------------------------------------------
@@ -286,13 +291,19 @@ class Maker:
                  "loads 300x200", "")
         self.add("JPEG 227 x 149", self.write("good-227x149.jpg", orig_bytes), "loads 227x149", "testorig.jpg")
 
+        scaled_jpeg(orig, 2000, 1500, self.out / "photo-2000x1500.jpg")
+        self.add("JPEG 2000 x 1500", "photo-2000x1500.jpg", "loads 2000x1500", "testorig.jpg scaled up")
+
+        # Real photographs: one beyond the largest picture the program takes
+        # (2^27 pixels: a 32-bit process must hold it twice), refused from its
+        # header; one of exactly that size, which loads (slow under Wine).
+        big = "photo-20000x15000.jpg"
+        scaled_jpeg(orig, 20000, 15000, self.out / big)
+        self.add("20000 x 15000 JPEG", big, "fails", "testorig.jpg scaled up: 300 megapixels, beyond 2^27 pixels")
         if large:
-            big = self.out / "photo-20000x15000.jpg"
-            if not big.exists():
-                scaled_jpeg(orig, 20000, 15000, big.with_suffix(".part"))
-                big.with_suffix(".part").rename(big)
-        self.add("20000 x 15000 JPEG", "photo-20000x15000.jpg", "loads 20000x15000",
-                 "testorig.jpg scaled up, a real 300-megapixel photograph", tier="large")
+            scaled_jpeg(orig, 16384, 8192, self.out / "photo-16384x8192.jpg")
+        self.add("16384 x 8192 JPEG", "photo-16384x8192.jpg", "loads 16384x8192",
+                 "testorig.jpg scaled up: exactly 2^27 pixels, the largest picture that loads", tier="large")
 
     def write_manifest(self):
         lines = ["\t".join(("name", "file", "expect", "tier", "setup", "what"))]
@@ -305,7 +316,7 @@ def main(argv=None):
     parser.add_argument("--out", required=True, help="folder for the made files and inputs.tsv")
     parser.add_argument("--sources", default=os.environ.get("GW_DEPS_SRC", str(REPO / "build" / "deps" / "src")),
                         help="the unpacked library sources (cmake/build-deps.sh)")
-    parser.add_argument("--large", action="store_true", help="also make the 20000 x 15000 photograph")
+    parser.add_argument("--large", action="store_true", help="also make the 16384 x 8192 photograph (2^27 pixels)")
     args = parser.parse_args(argv)
 
     sources = Path(args.sources)

@@ -15,8 +15,9 @@ Times are measured and printed, never asserted.
     run_bad_inputs.py --cli CLI.exe --hold HOLD.exe --wine-run scripts/wine-run.sh
                       --work DIR [--tier ci|large|all] [--report FILE]
 
-The "large" tier (the 20000 x 15000 photograph) is slow under Wine and runs
-only when asked for; as a CTest entry it needs GW_LARGE_TESTS=1.
+The "large" tier (a 16384 x 8192 photograph, the largest picture that loads)
+is slow under Wine and runs only when asked for; as a CTest entry it needs
+GW_LARGE_TESTS=1.
 
 Exit status 0 when every case passes, 1 otherwise, 77 (skipped) when the
 inputs cannot be made here.
