@@ -1,0 +1,56 @@
+// gw_bench: the performance figures of the glyph matching and the conversion.
+// A measuring program, not a test: tests/bench/run_bench.sh runs it.
+//   gw_bench matcher MASKS.txt PICTURE.ppm   the matchers on a picture's cells and on random cells
+//   gw_bench.exe convert [--no-window] PICTURE
+//                                            (Windows) per-pixel method against the fast path, the
+//                                            stages, the matchers, the preview, the progress updates
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench_support.h"
+#include "matcher_bench.h"
+#ifdef _WIN32
+#include "conversion_bench_win.h"
+#endif
+
+namespace {
+
+constexpr int kThreshold = 366;
+
+int RunMatcherSection(const std::string& masks_path, const std::string& picture_path) {
+  GlyphMaskTable table;
+  if (!ReadMaskTable(masks_path, table)) {
+    std::fprintf(stderr, "gw_bench: '%s' is not a mask table\n", masks_path.c_str());
+    return 1;
+  }
+  BenchPicture picture;
+  if (!ReadPpm(picture_path, picture)) {
+    std::fprintf(stderr, "gw_bench: '%s' is not a binary PPM\n", picture_path.c_str());
+    return 1;
+  }
+  const bool agree =
+      RunMatcherBench(table, CellsOfPicture(picture, kThreshold), picture_path + " at threshold 366") &&
+      RunMatcherBench(table, RandomCells(100000, 1), "random cells");
+  return agree ? 0 : 1;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: gw_bench matcher MASKS.txt PICTURE.ppm\n"
+               "       gw_bench convert [--no-window] PICTURE   (Windows build)\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "matcher") == 0) return RunMatcherSection(argv[2], argv[3]);
+#ifdef _WIN32
+  if (argc == 3 && std::strcmp(argv[1], "convert") == 0) return RunConversionBench(argv[2], true);
+  if (argc == 4 && std::strcmp(argv[1], "convert") == 0 && std::strcmp(argv[2], "--no-window") == 0) {
+    return RunConversionBench(argv[3], false);
+  }
+#endif
+  return Usage();
+}
