@@ -5,9 +5,16 @@
 # The settings make runs repeatable and unattended; README.md explains each.
 # Prepare the prefix before starting a persistent wineserver for it: the
 # registry is written to disk when the server that loaded it ends.
+#
+# The 32-bit prefix (scripts/i686/prefix-i686.sh) is prepared by this same
+# script, so both builds run in one configuration: GW_WINE_ENV names another
+# environment file to source, and GW_WINE_WRAPPER a command that the loader
+# is run through.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/wine-env.sh"
+# shellcheck source=wine-env.sh
+. "${GW_WINE_ENV:-$here/wine-env.sh}"
+wine_loader() { ${GW_WINE_WRAPPER:+"$GW_WINE_WRAPPER"} "$WINELOADER" "$@"; }
 
 # The face that stands in for "Lucida Console" where it is not installed:
 # a monospace face, since a proportional fallback cuts glyphs out of the
@@ -51,12 +58,17 @@ if [ -z "$(fc-list "$mono_face:spacing=mono" family)" ]; then
   exit 1
 fi
 
+# Wine refuses a prefix made for the other architecture: say so plainly.
+if [ -f "$WINEPREFIX/system.reg" ] && ! grep -q "^#arch=$WINEARCH" "$WINEPREFIX/system.reg"; then
+  echo "wine-prefix: $WINEPREFIX is not a $WINEARCH prefix; remove it or choose another" >&2
+  exit 1
+fi
 mkdir -p "$WINEPREFIX"
 log=$WINEPREFIX/gw-prepare.log
 echo "wine-prefix: preparing $WINEPREFIX (log: $log)"
 # Output goes to a file: the prefix's background services keep the first
 # program's standard output open, so a pipe would never close.
-"$WINELOADER" wineboot -i > "$log" 2>&1 || {
+wine_loader wineboot -i > "$log" 2>&1 || {
   echo "wine-prefix: wineboot failed; last lines of $log:" >&2
   tail -n 20 "$log" >&2
   exit 1
@@ -64,13 +76,13 @@ echo "wine-prefix: preparing $WINEPREFIX (log: $log)"
 reg_file=$WINEPREFIX/gw-settings.reg
 printf '%s\n' "$settings" > "$reg_file"
 # regedit's exit code says little; the read-back below decides.
-(cd "$WINEPREFIX" && "$WINELOADER" regedit /S gw-settings.reg) >> "$log" 2>&1 < /dev/null || true
+(cd "$WINEPREFIX" && wine_loader regedit /S gw-settings.reg) >> "$log" 2>&1 < /dev/null || true
 
 # Read values back: proves the import reached the registry. Through a file,
 # not a pipe, for the reason above.
 check_value() { # key value expected
   local got out=$WINEPREFIX/gw-query.txt
-  "$WINELOADER" reg query "$1" /v "$2" > "$out" 2>> "$log" < /dev/null || true
+  wine_loader reg query "$1" /v "$2" > "$out" 2>> "$log" < /dev/null || true
   got=$(tr -d '\r' < "$out" | sed -n "s/^[[:space:]]*$2[[:space:]]\{1,\}REG_[A-Z_]*[[:space:]]\{1,\}//p")
   if [ "$got" != "$3" ]; then
     echo "wine-prefix: $1\\$2 is '$got', expected '$3' (log: $log)" >&2

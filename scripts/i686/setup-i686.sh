@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Installs what the 32-bit Wine runs need, machine-wide but without changing
+# how anything else on the machine runs; quick when everything is there:
+#  - Debian's 32-bit Wine (wine32:i386, with the i386 architecture added to
+#    dpkg) and the X libraries its display driver loads, as the 64-bit Wine
+#    has them;
+#  - the qemu-i386 emulator, which runs Wine's 32-bit Linux programs on
+#    kernels that cannot. Debian 12's own qemu is too slow and breaks Wine's
+#    start-up, so it comes from the backports suite: only the one static
+#    program is taken out of the downloaded package, through a private apt
+#    configuration derived from the machine's sources, without adding
+#    backports to them. It goes to GW_I686_TOOLS (env-i686.sh).
+# The prefix is prepared separately (prefix-i686.sh): it belongs to a checkout.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/env-i686.sh"
+
+log() { echo "== setup-i686: $*"; }
+die() { echo "setup-i686: $*" >&2; exit 1; }
+export DEBIAN_FRONTEND=noninteractive
+# Other sessions may be installing at the same time: wait for their lock.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+# Some hundred packages: unpacking without a sync after every file takes a
+# fraction of the time, and a machine that crashes meanwhile is set up anew.
+apt_fast=(-o Dpkg::Options::=--force-unsafe-io)
+
+# --- 32-bit Wine ---------------------------------------------------------------
+# No recommended packages (mesa, gstreamer plugins, sound...): only the X
+# extension libraries that Wine's display driver uses when present.
+packages=(wine32:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386
+  libxcomposite1:i386 libxinerama1:i386 libxfixes3:i386 libxxf86vm1:i386)
+
+installed=$(dpkg-query -W -f='${binary:Package} ${Status}\n' "${packages[@]}" 2> /dev/null |
+  awk '$2 == "install" && $4 == "installed" { print $1 }' || true)
+missing=()
+for p in "${packages[@]}"; do
+  grep -qxF "$p" <<< "$installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  [ "$(id -u)" -eq 0 ] || die "missing packages (${missing[*]}): run this as root"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    log "adding the i386 architecture"
+    dpkg --add-architecture i386
+  fi
+  log "installing ${missing[*]}"
+  apt-get "${apt_wait[@]}" update -q
+  apt-get "${apt_wait[@]}" "${apt_fast[@]}" install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# --- The emulator ----------------------------------------------------------------
+# Writes the machine's Debian sources again with the release's own suite
+# renamed to its backports suite (security and updates suites are left out),
+# in both formats apt reads: deb822 (*.sources) and one-line (*.list).
+derive_backports_sources() { # <codename> <output dir>
+  local codename=$1 out=$2 f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    awk -v c="$codename" '
+      BEGIN { RS = ""; ORS = "" }
+      {
+        n = split($0, lines, "\n"); keep = 0; binary = 0; text = ""
+        for (i = 1; i <= n; i++) {
+          line = lines[i]
+          if (line ~ /^#/) continue
+          if (line ~ /^Types:/ && line ~ /[[:space:]]deb([[:space:]]|$)/) binary = 1
+          if (line ~ /^Suites:/) {
+            m = split(substr(line, 8), suites, " ")
+            for (j = 1; j <= m; j++) if (suites[j] == c) keep = 1
+            line = "Suites: " c "-backports"
+          }
+          text = text line "\n"
+        }
+        if (keep && binary) print text "\n"
+      }' "$f"
+  done > "$out/backports.sources"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    # deb [options] URI SUITE COMPONENTS...
+    awk -v c="$codename" '
+      $1 == "deb" {
+        s = ($2 ~ /^\[/) ? 0 : 3
+        if (!s) for (i = 2; i <= NF; i++) if ($i ~ /\]$/) { s = i + 2; break }
+        if (s && $s == c) { $s = c "-backports"; print }
+      }' "$f"
+  done > "$out/backports.list"
+  [ -s "$out/backports.sources" ] || [ -s "$out/backports.list" ]
+}
+
+install_emulator() {
+  local codename work
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' RETURN
+  mkdir -p "$work/sources.d" "$work/lists/partial" "$work/cache/archives/partial"
+  derive_backports_sources "$codename" "$work/sources.d" ||
+    die "no Debian $codename entry in the apt sources to derive backports from"
+  # Only this configuration's sources, lists and caches: the machine's apt
+  # state is neither read nor changed.
+  local private=(-o Dir::Etc::sourcelist="$work/none.list" -o Dir::Etc::sourceparts="$work/sources.d"
+    -o Dir::State::lists="$work/lists" -o Dir::Cache="$work/cache"
+    -o Dir::Cache::archives="$work/cache/archives"
+    -o APT::Architectures::="$(dpkg --print-architecture)" -o APT::Sandbox::User=root)
+  log "downloading qemu-user from $codename-backports"
+  apt-get "${private[@]}" update -q > "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; die "apt-get update of $codename-backports failed"; }
+  # apt checks the package against the signed index before keeping it.
+  (cd "$work" && apt-get "${private[@]}" download qemu-user) >> "$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; die "downloading qemu-user failed"; }
+  local deb
+  deb=$(echo "$work"/qemu-user_*.deb)
+  [ -f "$deb" ] || die "qemu-user was not downloaded"
+  mkdir -p "$GW_I686_TOOLS"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/qemu-i386 > "$work/qemu-i386"
+  chmod 755 "$work/qemu-i386"
+  "$work/qemu-i386" --version > /dev/null || die "the downloaded qemu-i386 does not run"
+  dpkg-deb -f "$deb" Version > "$GW_I686_TOOLS/qemu-i386.version"
+  # Moved into place whole: a half-written emulator never counts as installed.
+  mv -f "$work/qemu-i386" "$GW_I686_QEMU"
+  log "qemu-i386 $(cat "$GW_I686_TOOLS/qemu-i386.version") in $GW_I686_TOOLS"
+}
+
+if ! "$GW_I686_QEMU" --version > /dev/null 2>&1; then
+  install_emulator
+fi
+
+# --- The kernel side ----------------------------------------------------------------
+# Proves the namespace and its binfmt_misc work here: a 32-bit Wine program
+# that needs no prefix.
+if ! "$here/in-namespace.sh" /usr/lib/wine/wineserver32 --version > /dev/null 2>&1; then
+  "$here/in-namespace.sh" /usr/lib/wine/wineserver32 --version >&2 || true
+  die "32-bit programs do not run in the emulation namespace (user namespaces and their own binfmt_misc are needed)"
+fi
