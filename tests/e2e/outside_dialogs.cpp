@@ -60,11 +60,12 @@ void PressDialogButton(HWND dialog, int id) {
 
 std::optional<SeenMessageBox> WaitForMessageBox(DWORD processId, DWORD timeoutMs) {
   HWND window = nullptr;
-  // The text is set before the box shows; wait for its buttons too.
+  // The box sets its caption and text, and hides the buttons it does not use,
+  // before it shows: read it only once it is visible.
   if (!WaitUntil(
           [&] {
             window = FindDialog(processId, IsMessageBox);
-            return window != nullptr && !ButtonsOf(window).empty();
+            return window != nullptr && IsWindowVisible(window) && !ButtonsOf(window).empty();
           },
           timeoutMs)) {
     return std::nullopt;
@@ -127,7 +128,15 @@ bool FileDialog::Cancel() const {
 
 std::optional<FileDialog> WaitForFileDialog(DWORD processId, DWORD timeoutMs) {
   HWND window = nullptr;
-  if (!WaitUntil([&] { return (window = FindDialog(processId, IsFileDialog)) != nullptr; }, timeoutMs))
+  // The dialog exists, with its name field, while it still initialises: its
+  // title and a name typed then would be overwritten. It shows when it is done
+  // (a slow machine, such as the 32-bit build under emulation, shows the gap).
+  if (!WaitUntil(
+          [&] {
+            window = FindDialog(processId, IsFileDialog);
+            return window != nullptr && IsWindowVisible(window);
+          },
+          timeoutMs))
     return std::nullopt;
   return FileDialog(window);
 }
