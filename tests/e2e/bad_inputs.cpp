@@ -62,7 +62,7 @@ std::vector<BadInput> ReadBadInputs(const std::string& folder) {
 }
 
 Pixels ExpectedPreview(const std::string& picture, int threshold, const std::string& scratchFolder) {
-  const std::string output = scratchFolder + "\\expected-preview.ppm";
+  const std::string output = scratchFolder + "\\expected-" + picture.substr(picture.find_last_of("\\/") + 1) + ".ppm";
   DeleteFileA(output.c_str());
   const std::string parameters =
       "preview --threshold " + std::to_string(threshold) + " \"" + picture + "\" \"" + output + "\"";
@@ -138,8 +138,16 @@ void BadInputsAppTest::ExpectAlive(const std::string& after) {
 
 bool BadInputsAppTest::ExpectLoaded(const Pixels& expectedPreview, DWORD timeoutMs) {
   EXPECT_EQ(expectedPreview.width, 285) << "no expected preview";
-  const bool shown = WaitUntil([&] { return Compare(expectedPreview, PreviewShot()).count == 0; }, timeoutMs);
-  EXPECT_TRUE(shown) << "the preview: " << Describe(Compare(expectedPreview, PreviewShot()));
+  // A large picture keeps the application busy for many seconds, and a busy
+  // application cannot settle for PreviewShot: the preview is looked at only
+  // while it answers, with the pointer out of the way.
+  const auto previewNow = [&] {
+    MoveMouseTo(POINT{0, 0});
+    return CaptureScreen(ClientRectOnScreen(ControlWindow(kPreview)));
+  };
+  const bool shown = WaitUntil(
+      [&] { return Send(MainWindow(), WM_NULL).ok && Compare(expectedPreview, previewNow()).count == 0; }, timeoutMs);
+  EXPECT_TRUE(shown) << "the preview: " << Describe(Compare(expectedPreview, previewNow()));
   HWND box = OpenDialogOf(app().id());
   EXPECT_EQ(box, nullptr) << "unexpected box \"" << WindowText(box) << "\"";
   return shown && box == nullptr;
@@ -151,14 +159,21 @@ void BadInputsAppTest::ExpectLoadFailed(const std::string& path, const Pixels& p
   EXPECT_EQ(Describe(Compare(previewBefore, PreviewShot())), "no difference") << "the preview after the failed load";
 }
 
-std::string BadInputsAppTest::ExpectOutcome(const BadInput& input, const Pixels& previewBefore) {
+Pixels BadInputsAppTest::ExpectedPreviewOf(const BadInput& input) const {
+  if (!input.loads) return Pixels();
+  Pixels expected = ExpectedPreview(input.path, TrackbarValue(), WorkDir());
+  EXPECT_EQ(expected.width, 285) << "glyphwright-cli preview failed on " << input.path;
+  return expected;
+}
+
+std::string BadInputsAppTest::ExpectOutcome(const BadInput& input, const Pixels& previewBefore,
+                                            const Pixels& expectedPreview) {
   if (!input.loads) {
     ExpectLoadFailed(input.path, previewBefore);
     return "error box";
   }
-  const Pixels expected = ExpectedPreview(input.path, TrackbarValue(), WorkDir());
-  return ExpectLoaded(expected, input.large ? kLargeLoadTimeoutMs : kLoadTimeoutMs) ? "loaded, preview right"
-                                                                                      : "not loaded as expected";
+  return ExpectLoaded(expectedPreview, input.large ? kLargeLoadTimeoutMs : kLoadTimeoutMs) ? "loaded, preview right"
+                                                                                             : "not loaded as expected";
 }
 
 }  // namespace e2e

@@ -35,8 +35,9 @@ std::vector<BadInput> ReadBadInputs(const std::string& folder);
 std::string ReadOnlyFileFromHarness();
 
 // The black-and-white preview glyphwright-cli makes of `picture` at
-// `threshold`: what the preview control must show after loading it. Written
-// through `scratchFolder`; an empty picture when the program fails.
+// `threshold`: what the preview control must show after loading it. Kept in
+// `scratchFolder` as expected-<picture's name>.ppm; an empty picture when the
+// program fails.
 Pixels ExpectedPreview(const std::string& picture, int threshold, const std::string& scratchFolder);
 
 // Holds a file open for reading with share mode 0, as another program that
@@ -82,8 +83,11 @@ class BadInputsAppTest : public AppTest {
   bool ExpectLoaded(const Pixels& expectedPreview, DWORD timeoutMs = kLoadTimeoutMs);
   // ... or the error box names `path` and the preview still shows `previewBefore`.
   void ExpectLoadFailed(const std::string& path, const Pixels& previewBefore);
+  // The preview `input` must give, or nothing when it must fail. Asked for
+  // before the press: a busy application answers no question about its slider.
+  Pixels ExpectedPreviewOf(const BadInput& input) const;
   // Either, as `input` says; returns what happened, for the table.
-  std::string ExpectOutcome(const BadInput& input, const Pixels& previewBefore);
+  std::string ExpectOutcome(const BadInput& input, const Pixels& previewBefore, const Pixels& expectedPreview);
 
   std::vector<BadInput> inputs_;
 };

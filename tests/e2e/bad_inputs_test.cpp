@@ -56,9 +56,11 @@ TEST_F(BadInputsTest, EachInputOnTheCommandLineGivesItsResultAndTheTextSurvives)
       ASSERT_TRUE(held->held()) << "the driver cannot hold " << input.path;
     }
     const Pixels before = PreviewShot();
+    const Pixels expected = ExpectedPreviewOf(input);
     const auto t0 = std::chrono::steady_clock::now();
-    Press(kLoadImage);
-    const std::string outcome = ExpectOutcome(input, before);
+    // Waits until the press has arrived: two pictures may give the same preview.
+    ASSERT_NO_FATAL_FAILURE(PressAndWaitTaken(kLoadImage));
+    const std::string outcome = ExpectOutcome(input, before, expected);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("| %s | %s (%.1f s) |\n", input.name.c_str(), outcome.c_str(), seconds);
     ASSERT_NO_FATAL_FAILURE(ExpectAlive(input.name));
@@ -93,11 +95,12 @@ TEST_F(BadInputsTest, InputsChosenInTheOpenDialogGiveTheSameResults) {
       ASSERT_TRUE(held->held()) << "the driver cannot hold " << input.path;
     }
     const Pixels before = PreviewShot();
+    const Pixels expected = ExpectedPreviewOf(input);
     Press(kLoadImage);
     std::optional<FileDialog> dialog = ExpectFileDialog("Choose an image");
     ASSERT_TRUE(dialog.has_value());
     ASSERT_TRUE(dialog->Choose(input.path)) << "the open dialog did not take " << input.path;
-    ExpectOutcome(input, before);
+    ExpectOutcome(input, before, expected);
     ASSERT_NO_FATAL_FAILURE(ExpectAlive(input.name));
   }
 }

@@ -135,7 +135,7 @@ TEST_F(LongSessionTest, ResourcesComeBackToTheirLevelAfterEveryRound) {
     for (const Step& step : kRound) {
       SCOPED_TRACE(step.input);
       const Pixels before = PreviewShot();
-      Press(kLoadImage);
+      ASSERT_NO_FATAL_FAILURE(PressAndWaitTaken(kLoadImage));
       if (previews.count(step.name) == 0) {
         ASSERT_NO_FATAL_FAILURE(ExpectLoadFailed(step.name, before));
         continue;
@@ -143,7 +143,7 @@ TEST_F(LongSessionTest, ResourcesComeBackToTheirLevelAfterEveryRound) {
       ASSERT_TRUE(ExpectLoaded(previews[step.name]));
       if (first) {
         // The preview again, as its button makes it: the same picture.
-        Press(kBwPreview);
+        ASSERT_NO_FATAL_FAILURE(PressAndWaitTaken(kBwPreview));
         first = false;
       }
       if (step.convert) {
