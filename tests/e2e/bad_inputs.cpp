@@ -136,6 +136,14 @@ void BadInputsAppTest::ExpectAlive(const std::string& after) {
   EXPECT_TRUE(Send(MainWindow(), WM_NULL).ok) << "the application does not answer after " << after;
 }
 
+void BadInputsAppTest::PressLoadImage(bool loads) {
+  if (loads) {
+    ASSERT_NO_FATAL_FAILURE(PressAndWaitTaken(kLoadImage));
+  } else {
+    Press(kLoadImage);
+  }
+}
+
 bool BadInputsAppTest::ExpectLoaded(const Pixels& expectedPreview, DWORD timeoutMs) {
   EXPECT_EQ(expectedPreview.width, 285) << "no expected preview";
   // A large picture keeps the application busy for many seconds, and a busy

@@ -78,6 +78,11 @@ class BadInputsAppTest : public AppTest {
   // The application is still there and answers.
   void ExpectAlive(const std::string& after);
 
+  // Presses "Load image" for a picture that `loads` or must fail. A load is
+  // awaited (two pictures may give the same preview); a failure is seen by
+  // its box, which takes the focus so fast that the wait for the press
+  // could miss it.
+  void PressLoadImage(bool loads);
   // After a press of "Load image" (or a choice in the open dialog): the
   // preview shows `expectedPreview` within the time and no box is open.
   bool ExpectLoaded(const Pixels& expectedPreview, DWORD timeoutMs = kLoadTimeoutMs);

@@ -58,8 +58,7 @@ TEST_F(BadInputsTest, EachInputOnTheCommandLineGivesItsResultAndTheTextSurvives)
     const Pixels before = PreviewShot();
     const Pixels expected = ExpectedPreviewOf(input);
     const auto t0 = std::chrono::steady_clock::now();
-    // Waits until the press has arrived: two pictures may give the same preview.
-    ASSERT_NO_FATAL_FAILURE(PressAndWaitTaken(kLoadImage));
+    ASSERT_NO_FATAL_FAILURE(PressLoadImage(input.loads));
     const std::string outcome = ExpectOutcome(input, before, expected);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("| %s | %s (%.1f s) |\n", input.name.c_str(), outcome.c_str(), seconds);

@@ -135,8 +135,9 @@ TEST_F(LongSessionTest, ResourcesComeBackToTheirLevelAfterEveryRound) {
     for (const Step& step : kRound) {
       SCOPED_TRACE(step.input);
       const Pixels before = PreviewShot();
-      ASSERT_NO_FATAL_FAILURE(PressAndWaitTaken(kLoadImage));
-      if (previews.count(step.name) == 0) {
+      const bool loads = previews.count(step.name) != 0;
+      ASSERT_NO_FATAL_FAILURE(PressLoadImage(loads));
+      if (!loads) {
         ASSERT_NO_FATAL_FAILURE(ExpectLoadFailed(step.name, before));
         continue;
       }
