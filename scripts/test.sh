@@ -13,10 +13,13 @@
 #   win64   x86_64 Windows build, its tests under wine64 in an Xvfb display
 #   win32   i686 Windows build (the release build): compiles, links, and is a
 #           PE32 i386 program carrying its manifest
+#   i686    the i686 build run under 32-bit Wine through the qemu-i386 emulator
+#           (scripts/i686/): its Windows tests, glyphwright-cli compared with
+#           the x86_64 build, the end-to-end scenarios
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-GW_ALL_STAGES="native fuzz win64 win32"
+GW_ALL_STAGES="native fuzz win64 win32 i686"
 stages=${GW_STAGES:-$GW_ALL_STAGES}
 # A hung test must not eat the whole CI budget.
 ctest_timeout=${GW_TEST_TIMEOUT:-600}
@@ -102,6 +105,102 @@ stage_win32() {
     gw_build "$dir" &&
     check_pe32_with_manifest "$dir/glyphwright.exe"
 }
+
+# --- i686 -------------------------------------------------------------------------
+# The release build runs in 32-bit Wine, whose Linux side runs under the
+# qemu-i386 emulator in a private namespace (each script in scripts/i686/
+# says its part). A program starts several times slower there than under
+# wine64, so the end-to-end scenarios are a selection, one or two for each
+# thing a user does: GW_I686_E2E, a googletest filter, replaces it ("*" runs
+# them all, "-" none).
+i686_e2e_scenarios=(
+  MainWindowTest.EachControlAtItsPlaceWithItsText
+  MainWindowTest.TabVisitsTheButtonsAndTheTrackbarAndWraps
+  MainWindowTest.GuardMessagesBeforeAPictureAndBeforeAConversion
+  LoadTest.ParametersFirstThenTheDialog
+  LoadTest.DialogLoadsATypedPathAndThePreviewFollowsTheTrackbarOnRequest
+  OutputTest.CreateSaveAndShowWriteTheExactText
+  OutputTest.AFileThatCannotBeWrittenIsReportedWithItsPath
+  Ways/CloseTest.EndsTheProgramWithExitCodeZero/AltF4
+)
+
+# A subshell, so its display and servers are stopped on every way out of it.
+stage_i686() (
+  local dir=$GW_BUILD/win32 dir64=$GW_BUILD/win64 work=$GW_BUILD/i686
+  local i686=$GW_REPO/scripts/i686 server_started="" t rc=0
+  stop_all() {
+    [ -z "$server_started" ] || "$i686/server-i686.sh" stop
+    gw_stop_wineserver
+    gw_stop_xvfb
+  }
+  trap stop_all EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+
+  t=$SECONDS
+  "$i686/setup-i686.sh" || return 1
+  gw_log "i686: 32-bit Wine and the emulator set up in $((SECONDS - t)) s"
+  t=$SECONDS
+  # The x86_64 program is the reference the i686 one is compared with.
+  gw_configure_windows i686-w64-mingw32 "$dir" && gw_build "$dir" &&
+    gw_configure_windows x86_64-w64-mingw32 "$dir64" && gw_build "$dir64" glyphwright-cli || return 1
+  gw_log "i686: builds done in $((SECONDS - t)) s"
+  t=$SECONDS
+  # Both prefixes before their persistent servers start (see wine-prefix.sh).
+  "$i686/prefix-i686.sh" && "$GW_REPO/scripts/wine-prefix.sh" || return 1
+  gw_start_xvfb || return 1
+  server_started=1
+  "$i686/server-i686.sh" start && gw_start_wineserver || return 1
+  gw_log "i686: prefixes, display and servers ready in $((SECONDS - t)) s"
+
+  t=$SECONDS
+  # Serial, in the stage's own display: tests that drive windows share its focus.
+  if timeout "$ctest_timeout" "$i686/run-i686.sh" "$dir/tests/gw_windows_tests.exe"; then
+    gw_log "i686: Windows tests passed in $((SECONDS - t)) s"
+  else
+    gw_log "i686: Windows tests FAILED after $((SECONDS - t)) s"
+    rc=1
+  fi
+
+  t=$SECONDS
+  if "$i686/compare-i686.sh" "$dir" "$dir64" "$work/compare"; then
+    gw_log "i686: glyphwright-cli results identical to x86_64's in $((SECONDS - t)) s"
+  else
+    gw_log "i686: glyphwright-cli results FAILED after $((SECONDS - t)) s"
+    rc=1
+  fi
+
+  local driver=$dir/tests/e2e/gw_e2e_driver.exe filter=${GW_I686_E2E:-} expected=1
+  if [ -z "$filter" ]; then
+    filter=$(IFS=:; echo "${i686_e2e_scenarios[*]}")
+    # Each names one scenario: a renamed one must not drop out unnoticed.
+    expected=${#i686_e2e_scenarios[@]}
+  fi
+  if [ ! -f "$driver" ]; then
+    gw_log "i686: no end-to-end driver in $dir: scenarios not run"
+  elif [ "$filter" = "-" ]; then
+    gw_log "i686: end-to-end scenarios not run (GW_I686_E2E=-)"
+  else
+    t=$SECONDS
+    local log=$work/e2e.log ran e2e_rc=0
+    mkdir -p "$work"
+    timeout "$ctest_timeout" "$i686/run-i686.sh" "$driver" --app="$dir/glyphwright.exe" \
+      --cli="$dir/glyphwright-cli.exe" --out="$work/e2e" --gtest_filter="$filter" > "$log" 2>&1 || e2e_rc=1
+    cat "$log"
+    ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log")
+    if [ "${ran:-0}" -lt "$expected" ]; then
+      echo "i686: ${ran:-no} end-to-end scenarios ran, expected $expected (filter $filter)" >&2
+      e2e_rc=1
+    fi
+    if [ $e2e_rc -eq 0 ]; then
+      gw_log "i686: $ran end-to-end scenarios passed in $((SECONDS - t)) s"
+    else
+      gw_log "i686: end-to-end scenarios FAILED after $((SECONDS - t)) s"
+      rc=1
+    fi
+  fi
+  return $rc
+)
 
 # --- Main ----------------------------------------------------------------------
 for s in $stages; do
