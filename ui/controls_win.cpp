@@ -95,7 +95,7 @@ const ControlKindOps kTrackBarOps{nullptr, GetTrackBarValue, SetTrackBarValue, n
 
 // --- Construction ------------------------------------------------------------
 
-struct ControlSpec {
+struct ControlRecipe {
   const char* className;
   const char* text;  // nullptr: no window text
   DWORD style;
@@ -116,11 +116,11 @@ void DestroyControl(int number) {
   g_controls[static_cast<std::size_t>(number)] = ControlSlot{};
 }
 
-HWND CreateControl(int number, int x, int y, int width, int height, const ControlSpec& spec) {
+HWND CreateControl(int number, int x, int y, int width, int height, const ControlRecipe& recipe) {
   if (!EnsureControlSlot(number)) return nullptr;
   DestroyControl(number);
 
-  HWND control = CreateWindowExA(spec.exStyle, spec.className, spec.text, spec.style, x, y, width, height,
+  HWND control = CreateWindowExA(recipe.exStyle, recipe.className, recipe.text, recipe.style, x, y, width, height,
                                  g_controlParent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)),
                                  LayerInstance(), nullptr);
   if (control == nullptr) return nullptr;
@@ -128,9 +128,9 @@ HWND CreateControl(int number, int x, int y, int width, int height, const Contro
   ControlSlot& slot = g_controls[static_cast<std::size_t>(number)];
   slot = ControlSlot{};
   slot.window = control;
-  slot.ops = spec.ops;
+  slot.ops = recipe.ops;
   slot.previousProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(spec.procedure)));
+      SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recipe.procedure)));
   return control;
 }
 
