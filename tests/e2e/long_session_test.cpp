@@ -30,9 +30,12 @@ constexpr int kDefaultRounds = 10;
 // round and stay put after it. The level is taken in the second half of the
 // session, after at least this many rounds.
 constexpr int kWarmUpRounds = 4;
-// Allowed distance from the level. GDI objects and windows come back exactly
-// when nothing is lost; memory moves a little with the heaps.
-constexpr long kGdiNoise = 2;
+// Allowed distance from the level. Windows come back exactly when nothing is
+// lost. Wine's icon caches of the open dialog still grow now and then by a
+// step of a few GDI objects after the warm-up (seen: +6 once in round 9); a
+// picture lost per load would add three or more every round and pass this
+// within a few rounds. Memory moves a little with the heaps.
+constexpr long kGdiNoise = 8;
 constexpr long kUserNoise = 0;
 constexpr double kPrivateNoiseBytes = 4.0 * 1024 * 1024;
 // A trend of this much per round would add up to a leak worth a look; one
