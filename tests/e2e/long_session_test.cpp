@@ -30,12 +30,14 @@ constexpr int kDefaultRounds = 10;
 // round and stay put after it. The level is taken in the second half of the
 // session, after at least this many rounds.
 constexpr int kWarmUpRounds = 4;
-// Allowed distance from the level. Windows come back exactly when nothing is
-// lost. Wine's icon caches of the open dialog still grow now and then by a
-// step of a few GDI objects after the warm-up (seen: +6 once in round 9); a
-// picture lost per load would add three or more every round and pass this
-// within a few rounds. Memory moves a little with the heaps.
-constexpr long kGdiNoise = 8;
+// Windows come back exactly when nothing is lost. GDI objects too, but for
+// Wine's open dialog, which fills its icon caches in steps of a few objects
+// now and then long after the warm-up (seen: +6 in round 9 of one session;
+// +2, +6, +6 and +1 in rounds 15, 19, 43 and 58 of 200, nothing after). A
+// leak makes a new high nearly every round instead: in the steady part the
+// count may reach a new high in at most a fifth of the rounds (two at least),
+// and rise by at most this much in all. Memory moves a little with the heaps.
+constexpr long kGdiCacheObjects = 16;
 constexpr long kUserNoise = 0;
 constexpr double kPrivateNoiseBytes = 4.0 * 1024 * 1024;
 // A trend of this much per round would add up to a leak worth a look; one
@@ -167,24 +169,34 @@ TEST_F(LongSessionTest, ResourcesComeBackToTheirLevelAfterEveryRound) {
   WriteFigures(figures, Settings().out + "\\long-session.csv");
 
   // The steady part: the second half of the session, after the warm-up. A
-  // leak grows there round by round; every round must come back to the level.
+  // leak grows there round by round; windows and memory must come back to the
+  // level every round, GDI objects with room for the dialog's caches.
   const size_t first = std::max<size_t>(kWarmUpRounds, figures.size() / 2);
   const std::vector<Figures> steady(figures.begin() + static_cast<std::ptrdiff_t>(first), figures.end());
   ASSERT_GE(steady.size(), 2u);
   const ProcessResources& level = steady.front().resources;
   ASSERT_GE(level.gdiObjects, 0) << "the GDI objects could not be counted";
   ASSERT_GE(level.userObjects, 0) << "the USER objects could not be counted";
+  long gdiHigh = level.gdiObjects;
+  size_t gdiNewHighs = 0;
   for (const Figures& f : steady) {
     SCOPED_TRACE("round " + std::to_string(f.round));
-    EXPECT_LE(std::labs(f.resources.gdiObjects - level.gdiObjects), kGdiNoise);
+    if (f.resources.gdiObjects > gdiHigh) {
+      gdiHigh = f.resources.gdiObjects;
+      ++gdiNewHighs;
+    }
     EXPECT_LE(std::labs(f.resources.userObjects - level.userObjects), kUserNoise);
     EXPECT_LE(std::fabs(static_cast<double>(f.resources.privateBytes) - static_cast<double>(level.privateBytes)),
               kPrivateNoiseBytes);
   }
+  EXPECT_LE(gdiNewHighs, std::max<size_t>(2, steady.size() / 5)) << "GDI objects grow round by round";
+  EXPECT_LE(gdiHigh - level.gdiObjects, kGdiCacheObjects) << "GDI objects grow";
   const double slope = PrivateSlope(steady);
   EXPECT_LE(slope, kPrivateSlopeBytesPerRound);
-  std::printf("level from round %d: %s; private bytes change by %.0f bytes per round over rounds %d to %d\n",
-              steady.front().round, Describe(level).c_str(), slope, steady.front().round, steady.back().round);
+  std::printf("level from round %d: %s; GDI objects at most %ld (%zu new highs); private bytes change by %.0f "
+              "bytes per round over rounds %d to %d\n",
+              steady.front().round, Describe(level).c_str(), gdiHigh, gdiNewHighs, slope, steady.front().round,
+              steady.back().round);
 }
 
 }  // namespace
