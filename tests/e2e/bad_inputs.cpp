@@ -23,11 +23,6 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return fields;
 }
 
-bool EnvironmentSays(const char* name, const char* value) {
-  const char* set = std::getenv(name);
-  return set != nullptr && std::string(set) == value;
-}
-
 }  // namespace
 
 std::string BadInputsFolder() {
@@ -45,18 +40,16 @@ std::vector<BadInput> ReadBadInputs(const std::string& folder) {
   std::vector<BadInput> inputs;
   std::string line;
   if (!std::getline(manifest, line)) return inputs;  // the heading
-  const bool large = EnvironmentSays("GW_LARGE_TESTS", "1");
-  // name, file, expect ("loads WxH" or "fails"), tier, setup, what
+  // name, file, expect ("loads WxH" or "fails"), setup, what
   while (std::getline(manifest, line)) {
     const std::vector<std::string> fields = SplitTabs(line);
-    if (fields.size() < 5) continue;
+    if (fields.size() < 4) continue;
     BadInput input;
     input.name = fields[0];
     input.path = folder + "\\" + fields[1];
     input.loads = std::sscanf(fields[2].c_str(), "loads %dx%d", &input.width, &input.height) == 2;
-    input.large = fields[3] == "large";
-    input.heldOpen = fields[4] == "held-open";
-    if (!input.large || large) inputs.push_back(input);
+    input.heldOpen = fields[3] == "held-open";
+    inputs.push_back(input);
   }
   return inputs;
 }
@@ -180,8 +173,7 @@ std::string BadInputsAppTest::ExpectOutcome(const BadInput& input, const Pixels&
     ExpectLoadFailed(input.path, previewBefore);
     return "error box";
   }
-  return ExpectLoaded(expectedPreview, input.large ? kLargeLoadTimeoutMs : kLoadTimeoutMs) ? "loaded, preview right"
-                                                                                             : "not loaded as expected";
+  return ExpectLoaded(expectedPreview) ? "loaded, preview right" : "not loaded as expected";
 }
 
 }  // namespace e2e

@@ -19,14 +19,12 @@ struct BadInput {
   bool loads = false;
   int width = 0;  // when it loads
   int height = 0;
-  bool large = false;     // slow under Wine: only with GW_LARGE_TESTS=1
   bool heldOpen = false;  // must be held open without sharing while it is loaded
 };
 
 // The folder GW_BAD_INPUTS names, or "" when it is not set.
 std::string BadInputsFolder();
-// The cases of the manifest in `folder`; the large ones only when
-// GW_LARGE_TESTS is 1. Empty when the manifest cannot be read.
+// The cases of the manifest in `folder`; empty when it cannot be read.
 std::vector<BadInput> ReadBadInputs(const std::string& folder);
 
 // A file the system refuses to write, made by the test harness where the
@@ -60,8 +58,9 @@ inline const std::string kCannotCreateText = "It wasn't possible to create a Cou
 class BadInputsAppTest : public AppTest {
  protected:
   static constexpr DWORD kConversionTimeoutMs = 120000;
-  static constexpr DWORD kLoadTimeoutMs = 15000;
-  static constexpr DWORD kLargeLoadTimeoutMs = 600000;  // the largest picture that loads, under Wine
+  // The largest picture that loads keeps the application busy for seconds,
+  // a minute on a loaded machine.
+  static constexpr DWORD kLoadTimeoutMs = 300000;
 
   // Skips the scenario when GW_BAD_INPUTS is not set.
   void SetUp() override;

@@ -3,18 +3,17 @@
 glyphwright-cli and to the application, and a manifest that says what each
 must give.
 
-    make_bad_inputs.py --out DIR [--sources DIR] [--large]
+    make_bad_inputs.py --out DIR [--sources DIR]
 
 Everything is made here from the Python standard library, cjpeg/djpeg
 (libjpeg-turbo-progs) and ImageMagick's convert, starting from the sample
 pictures of the unpacked libjpeg-turbo sources; nothing is kept in the
 repository. DIR/inputs.tsv lists one row per case, tab-separated:
 
-    name  file  expect  tier  setup  what
+    name  file  expect  setup  what
 
   file    relative to DIR ("-" never exists: the missing-file row)
   expect  "loads WxH" or "fails"
-  tier    "ci" (every run) or "large" (made and run only with --large)
   setup   "-" or "held-open" (the file is held open without sharing while it
           is loaded)
 
@@ -113,6 +112,12 @@ def ico_file(side, pixel):
     return struct.pack("<HHH", 0, 1, 1) + entry + image
 
 
+def ico_of_png(png):
+    """An icon file whose one image is stored as PNG (as icons of 256 pixels are)."""
+    entry = struct.pack("<BBBBHHII", 0, 0, 0, 0, 1, 32, len(png), 6 + 16)
+    return struct.pack("<HHH", 0, 1, 1) + entry + png
+
+
 # --- JPEG ----------------------------------------------------------------------
 def run_tool(command, stdin_bytes=None):
     result = subprocess.run(command, input=stdin_bytes, capture_output=True)
@@ -196,14 +201,14 @@ class Maker:
         self.jpeg_samples = sources / "libjpeg-turbo" / "testimages"
         self.rows = []
 
-    def add(self, name, file, expect, what, tier="ci", setup="-"):
-        self.rows.append((name, file, expect, tier, setup, what))
+    def add(self, name, file, expect, what, setup="-"):
+        self.rows.append((name, file, expect, setup, what))
 
     def write(self, file, data):
         (self.out / file).write_bytes(data)
         return file
 
-    def make_all(self, large):
+    def make_all(self):
         orig = self.jpeg_samples / "testorig.jpg"
         orig_bytes = orig.read_bytes()
         good_png = png_file(40, 26, rgb_rows(40, 26, stripes))
@@ -280,6 +285,13 @@ class Maker:
             data = declared_png(side, side)
             self.add("PNG declaring %d x %d" % (side, side), self.write("declares-%dx%d.png" % (side, side), data),
                      "fails", "%d bytes, %s" % (len(data), what))
+        info = struct.pack("<IiiHHIIiiII", 40, 20000, 15000, 1, 24, 0, 0, 2835, 2835, 0, 0)
+        self.add("BMP declaring 20000 x 15000",
+                 self.write("declares-20000x15000.bmp", b"BM" + struct.pack("<IHHI", 54 + 64, 0, 0, 54) + info +
+                            bytes(64)), "fails", "118 bytes: a bitmap header and no pixels")
+        self.add("ICO holding a PNG declaring 100000 x 100000",
+                 self.write("declares-100000x100000.ico", ico_of_png(declared_png(100000, 100000))), "fails",
+                 "an icon directory whose one image is the tiny PNG above")
         self.add("JPEG declaring 30000 x 30000",
                  self.write("declares-30000x30000.jpg", with_frame_size(jpeg_of(16, 16, stripes), 30000, 30000)),
                  "fails", "a 16x16 JPEG whose frame header says 30000x30000")
@@ -296,17 +308,17 @@ class Maker:
 
         # Real photographs: one beyond the largest picture the program takes
         # (2^27 pixels: a 32-bit process must hold it twice), refused from its
-        # header; one of exactly that size, which loads (slow under Wine).
+        # header; one of exactly that size, which loads. Made once (seconds).
         big = "photo-20000x15000.jpg"
         scaled_jpeg(orig, 20000, 15000, self.out / big)
         self.add("20000 x 15000 JPEG", big, "fails", "testorig.jpg scaled up: 300 megapixels, beyond 2^27 pixels")
-        if large:
-            scaled_jpeg(orig, 16384, 8192, self.out / "photo-16384x8192.jpg")
-        self.add("16384 x 8192 JPEG", "photo-16384x8192.jpg", "loads 16384x8192",
-                 "testorig.jpg scaled up: exactly 2^27 pixels, the largest picture that loads", tier="large")
+        limit = "photo-16384x8192.jpg"
+        scaled_jpeg(orig, 16384, 8192, self.out / limit)
+        self.add("16384 x 8192 JPEG", limit, "loads 16384x8192",
+                 "testorig.jpg scaled up: exactly 2^27 pixels, the largest picture that loads")
 
     def write_manifest(self):
-        lines = ["\t".join(("name", "file", "expect", "tier", "setup", "what"))]
+        lines = ["\t".join(("name", "file", "expect", "setup", "what"))]
         lines += ["\t".join(row) for row in self.rows]
         (self.out / "inputs.tsv").write_text("\n".join(lines) + "\n")
 
@@ -316,7 +328,6 @@ def main(argv=None):
     parser.add_argument("--out", required=True, help="folder for the made files and inputs.tsv")
     parser.add_argument("--sources", default=os.environ.get("GW_DEPS_SRC", str(REPO / "build" / "deps" / "src")),
                         help="the unpacked library sources (cmake/build-deps.sh)")
-    parser.add_argument("--large", action="store_true", help="also make the 16384 x 8192 photograph (2^27 pixels)")
     args = parser.parse_args(argv)
 
     sources = Path(args.sources)
@@ -331,7 +342,7 @@ def main(argv=None):
     out.mkdir(parents=True, exist_ok=True)
     maker = Maker(out, sources)
     try:
-        maker.make_all(args.large)
+        maker.make_all()
     except (OSError, RuntimeError) as error:
         print("make_bad_inputs: %s" % error)
         return 1

@@ -14,7 +14,6 @@ it (GW_READ_ONLY_FILE); it is made writable again afterwards, whatever happens.
     run_app_scenarios.py --driver EXE --app EXE --cli EXE --wine-run SCRIPT
                          --work DIR --filter FILTER [--sources DIR]
 
-GW_LARGE_TESTS=1 adds the 16384 x 8192 photograph (the largest picture that loads).
 Exit status: the driver's; 77 (skipped) when the inputs cannot be made here.
 """
 import argparse
@@ -49,8 +48,7 @@ def main():
     work = Path(args.work)
     inputs = work / "inputs"
     make_args = ["--out", str(inputs)] + (["--sources", args.sources] if args.sources else [])
-    large = os.environ.get("GW_LARGE_TESTS") == "1"
-    made = make_bad_inputs.main(make_args + (["--large"] if large else []))
+    made = make_bad_inputs.main(make_args)
     if made != 0:
         return made
 

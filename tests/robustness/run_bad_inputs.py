@@ -13,17 +13,12 @@
 Times are measured and printed, never asserted.
 
     run_bad_inputs.py --cli CLI.exe --hold HOLD.exe --wine-run scripts/wine-run.sh
-                      --work DIR [--tier ci|large|all] [--report FILE]
-
-The "large" tier (a 16384 x 8192 photograph, the largest picture that loads)
-is slow under Wine and runs only when asked for; as a CTest entry it needs
-GW_LARGE_TESTS=1.
+                      --work DIR [--report FILE]
 
 Exit status 0 when every case passes, 1 otherwise, 77 (skipped) when the
 inputs cannot be made here.
 """
 import argparse
-import os
 import subprocess
 import sys
 import time
@@ -32,8 +27,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import make_bad_inputs  # noqa: E402
 
-SKIPPED = 77
-TIMEOUTS = {"ci": 120, "large": 3600}  # seconds; a hang guard, far above the real times
+TIMEOUT = 600  # seconds per run: a hang guard, far above the real times (20 s at most)
 
 
 def windows_path(path):
@@ -72,7 +66,7 @@ def ppm_header(path):
 
 class Case:
     def __init__(self, row, inputs):
-        self.name, self.file, self.expect, self.tier, self.setup, self.what = row
+        self.name, self.file, self.expect, self.setup, self.what = row
         self.path = windows_path(inputs / self.file)
         self.size = None
         if self.expect.startswith("loads "):
@@ -146,7 +140,7 @@ def run_case(case, args, work):
             case.cli_args = ["convert", "--output", windows_path(output), case.path]
         else:
             case.cli_args = ["pixels", case.path, windows_path(output)]
-        result = run(case.command(args, args.hold), TIMEOUTS[case.tier])
+        result = run(case.command(args, args.hold), TIMEOUT)
         problem = health_problem(result)
         if problem:
             passed, summary = False, problem
@@ -154,8 +148,8 @@ def run_case(case, args, work):
             passed, summary = judge_convert(case, result, output)
         else:
             passed, summary = judge_pixels(case, result, output)
-        if case.tier == "large" and output.exists():
-            output.unlink()  # hundreds of megabytes
+        if output.exists() and output.stat().st_size > 1 << 24:
+            output.unlink()  # the largest picture's is 400 MB
         case.results[command] = (passed, summary, result.seconds)
 
 
@@ -177,22 +171,17 @@ def main():
     parser.add_argument("--wine-run", required=True, help="scripts/wine-run.sh")
     parser.add_argument("--work", required=True, help="folder for the inputs and the outputs")
     parser.add_argument("--sources", default=None, help="the unpacked library sources")
-    parser.add_argument("--tier", choices=("ci", "large", "all"), default="ci")
     parser.add_argument("--report", help="also write the results as a Markdown table here")
     args = parser.parse_args()
 
-    if args.tier != "ci" and os.environ.get("GW_LARGE_TESTS") != "1":
-        print("run_bad_inputs: the large pictures run only with GW_LARGE_TESTS=1 - skipped")
-        return SKIPPED
     work = Path(args.work)
     inputs = work / "inputs"
     make_args = ["--out", str(inputs)] + (["--sources", args.sources] if args.sources else [])
-    made = make_bad_inputs.main(make_args + (["--large"] if args.tier != "ci" else []))
+    made = make_bad_inputs.main(make_args)
     if made != 0:
         return made
     rows = (inputs / "inputs.tsv").read_text().splitlines()[1:]
     cases = [Case(row.split("\t"), inputs) for row in rows]
-    cases = [c for c in cases if args.tier == "all" or c.tier == args.tier]
     outputs = work / "outputs"
     outputs.mkdir(exist_ok=True)
 
