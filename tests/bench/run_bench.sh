@@ -22,6 +22,9 @@ SOURCE_PHOTO=${GW_DEPS_SRC:-$GW_BUILD/deps/src}/libjpeg-turbo/testimages/testori
 # The grid of a 4000 x 3000 picture: 500 cells across, 3000 / 13 rows.
 CHAFA_ARGS=(-f symbols -c none --symbols ascii --font-ratio 8/13 --size 500x231)
 RUNS=${GW_BENCH_RUNS:-5}
+# Sections to print, by number (default all): GW_BENCH_SECTIONS="3 4".
+SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5} "
+section() { [[ $SECTIONS == *" $1 "* ]]; }
 
 # --- What it needs --------------------------------------------------------
 missing=()
@@ -118,23 +121,23 @@ services_ticks() {
 TICK=$(getconf CLK_TCK)
 
 # --- 1. Matchers, natively and in the Windows build ---------------------------
+if section 1; then
 echo
 echo "### 1. Matchers (CPU time per cell)"
 echo "native build (Linux, gcc, RelWithDebInfo):"
 "$NATIVE/tests/bench/gw_bench" matcher "$WORK/masks.txt" "$PHOTOS/photo-4000x3000.ppm"
+fi
 
 # --- 2. Conversion of a loaded picture, stages, preview, progress ------------
+if section 2; then
 echo
 echo "### 2. Conversion of a loaded picture (x86_64 Windows build under wine64)"
 wine_run "$WORK/convert.txt" "$WORK/convert.err" "$WIN64/tests/bench/gw_bench.exe" convert "$PHOTOS/photo-4000x3000.jpg" ||
   { cat "$WORK/convert.txt" "$WORK/convert.err"; gw_die "gw_bench convert reported a difference or failed"; }
 cat "$WORK/convert.txt"
+fi
 
 # --- 3. glyphwright-cli convert: whole CPU and memory per photo ---------------
-echo
-echo "### 3. glyphwright-cli convert --stats (wine64, persistent wineserver started beforehand; median of $RUNS runs)"
-echo "    total CPU = the wine64 process, user + sys (GNU time), + the wineserver's CPU during the run (/proc)"
-echo "    phases and peak memory: GetProcessTimes and GetProcessMemoryInfo inside the program (--stats)"
 # cli_run <photo>: one run; prints "total user sys server services rss" and keeps --stats in cli.err
 cli_run() {
   local server_before services_before user sys rss server services
@@ -160,6 +163,11 @@ chafa_run() {
 median_line() { sort -n -k1,1 | awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }'; }
 stat_of() { awk -v name="$1" -v field="$2" '$1 == "stats:" && $2 == name { print $field }' "$3"; }
 
+if section 3; then
+echo
+echo "### 3. glyphwright-cli convert --stats (wine64, persistent wineserver started beforehand; median of $RUNS runs)"
+echo "    total CPU = the wine64 process, user + sys (GNU time), + the wineserver's CPU during the run (/proc)"
+echo "    phases and peak memory: GetProcessTimes and GetProcessMemoryInfo inside the program (--stats)"
 for photo in "$PHOTOS"/photo-1000x1000.jpg "$PHOTOS"/photo-1000x1000.png "$PHOTOS"/photo-4000x3000.jpg "$PHOTOS"/photo-4000x3000.png; do
   : > "$WORK/runs.txt"
   for run in $(seq 1 "$RUNS"); do
@@ -176,8 +184,10 @@ for photo in "$PHOTOS"/photo-1000x1000.jpg "$PHOTOS"/photo-1000x1000.png "$PHOTO
   printf '  %-20s   peak working set %s MB after start-up, %s MB after decoding, %s MB after conversion; max RSS %s MB\n' "" \
     "$(stat_of start-up 9 "$stats")" "$(stat_of loading 9 "$stats")" "$(stat_of conversion 9 "$stats")" "$rss"
 done
+fi
 
 # --- 4. Side by side with chafa -----------------------------------------------
+if section 4; then
 echo
 echo "### 4. The same 4000 x 3000 JPEG to the same grid of plain text: total CPU (user + sys), $RUNS runs each, alternating"
 echo "    chafa ${CHAFA_ARGS[*]}"
@@ -197,8 +207,10 @@ awk -v a="$cli_total" -v b="$chafa_total" 'BEGIN { printf "  glyphwright-cli use
 printf '  grids: glyphwright-cli %s lines of %s characters, chafa %s lines of %s\n' \
   "$(wc -l < "$WORK/cli.txt")" "$(($(head -n 1 "$WORK/cli.txt" | wc -c) - 2))" \
   "$(wc -l < "$WORK/chafa.txt")" "$(head -n 1 "$WORK/chafa.txt" | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\n' | wc -c)"
+fi
 
 # --- 5. The popcount dispatch in the generated code ---------------------------
+section 5 || exit 0
 echo
 echo "### 5. Generated code: every function holding popcnt or cpuid (objdump -d)"
 # The hardware matcher alone may use popcnt; it is reached only after cpuid said so.
