@@ -75,6 +75,14 @@ void RunImageDecoder(std::uint8_t* buffer, std::size_t stride) {
   registry.open_file.reset();
 }
 
+bool RunImageDecoderInBands(const RowBand& band) {
+  DecoderRegistry& registry = Registry();
+  const bool decoded = !registry.current || registry.current->DecodeRowBands(band);
+  registry.current = nullptr;
+  registry.open_file.reset();
+  return decoded;
+}
+
 void AbandonImageDecoder() {
   DecoderRegistry& registry = Registry();
   if (registry.current) registry.current->ReleaseState();

@@ -30,6 +30,11 @@ const ImageDecoder* CurrentImageDecoder();
 // Runs the current decoder's DecodeRows, then closes the stream.
 void RunImageDecoder(std::uint8_t* buffer, std::size_t stride);
 
+// Runs the current decoder's DecodeRowBands, then closes the stream. False
+// when the decoder could not get the memory it needed; true otherwise, also
+// when no decoder is current (nothing is delivered).
+bool RunImageDecoderInBands(const RowBand& band);
+
 // Gives up the load in progress: the current decoder releases its state and
 // the stream is closed. Does nothing when no load is in progress.
 void AbandonImageDecoder();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "imaging/row_band.h"
+
 struct ImageDecoder {
   // Looks at the stream (opened "rb", positioned at its first byte). True when
   // the decoder takes the file; it then keeps what it needs until DecodeRows.
@@ -21,4 +23,10 @@ struct ImageDecoder {
   // Releases what a successful ProbeFile kept, for a load given up before
   // DecodeRows (no memory for the pixels). Does nothing when nothing is kept.
   void (*ReleaseState)();
+  // DecodeRows through a band: each band is delivered as soon as it is full,
+  // top first. Damage ends it early: what was decoded is delivered; rows that
+  // were never reached may not be (DecodeRows leaves them white). False only
+  // when memory for decoding could not be had (nothing delivered). The state
+  // is released either way.
+  bool (*DecodeRowBands)(const RowBand& band);
 };

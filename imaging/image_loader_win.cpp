@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -81,58 +80,109 @@ void DescribeMonochromeIcon(ImageSlot& record) {
   record.depth = 1;
 }
 
-// Rows handed to SetDIBits per call. Given the whole 24-bit picture at once,
-// Wine converts it into a temporary copy as large as the bitmap, and fresh
-// memory is dear; bands of 32-bit rows, in the bitmap's own format, are
-// copied as they are.
-constexpr int kBandRows = 16;
+// Rows per band, from the decoder and to SetDIBits. Given the whole 24-bit
+// picture at once, Wine converts it into a temporary copy as large as the
+// bitmap, and fresh memory is dear on first touch; bands of 32-bit rows, in
+// the bitmap's own format, are copied as they are.
+constexpr std::uint32_t kBandRows = 16;
 
-HBITMAP BitmapFromPixels(const PixelBuffer& pixels) {
-  const int width = static_cast<int>(pixels.width());
-  const int height = static_cast<int>(pixels.height());
-  OwnedDc display = MakeDisplayDc();
-  if (!display) return nullptr;
-  OwnedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(display.get(), width, height));
-  if (!bitmap) return nullptr;
-  OwnedDc memory(CreateCompatibleDC(nullptr));
-  if (!memory) return nullptr;
-  BITMAPINFO dib{};
-  dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  dib.bmiHeader.biWidth = width;
-  dib.bmiHeader.biHeight = height;  // positive: scan lines count from the bottom
-  dib.bmiHeader.biPlanes = 1;
-  dib.bmiHeader.biBitCount = 32;
-  dib.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> band(static_cast<std::size_t>(width) * std::min(kBandRows, height));
-  for (int y0 = 0; y0 < height; y0 += kBandRows) {
-    const int rows = std::min(kBandRows, height - y0);
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
+
+// The screen-compatible bitmap that a decoded picture becomes, filled band by
+// band as the decoder delivers them: the picture is never held whole twice.
+class BandedBitmap {
+ public:
+  BandedBitmap(std::uint32_t width, std::uint32_t height)
+      : width_(static_cast<int>(width)),
+        height_(static_cast<int>(height)),
+        bitmap_(ScreenCompatibleBitmap(width_, height_)),
+        memory_(bitmap_ ? CreateCompatibleDC(nullptr) : nullptr),
+        band_(PixelBufferStride(width) * kBandRows),
+        dib_rows_(std::size_t{width} * kBandRows) {}
+
+  explicit operator bool() const { return bitmap_ && memory_; }
+
+  // The band the decoder writes into; full bands come here.
+  RowBand Band() {
+    return RowBand{band_.data(), PixelBufferStride(static_cast<std::uint32_t>(width_)), kBandRows,
+                   [this](std::uint32_t first_row, std::uint32_t count) { Deliver(first_row, count); }};
+  }
+
+  // Rows never delivered (a damaged file ends early) come out white, as if
+  // they had been decoded white. Null when any row could not be set: a bitmap
+  // with rows missing would show garbage as a picture.
+  HBITMAP Finish() {
+    if (rows_set_ < height_) std::fill(dib_rows_.begin(), dib_rows_.end(), kWhite);
+    while (ok_ && rows_set_ < height_) SetRows(std::min<int>(kBandRows, height_ - rows_set_));
+    return ok_ ? bitmap_.release() : nullptr;
+  }
+
+ private:
+  static HBITMAP ScreenCompatibleBitmap(int width, int height) {
+    OwnedDc display = MakeDisplayDc();
+    return display ? CreateCompatibleBitmap(display.get(), width, height) : nullptr;
+  }
+
+  void Deliver(std::uint32_t first_row, std::uint32_t count) {
+    // Bands arrive in order, top first; anything else is not a picture.
+    if (!ok_ || static_cast<int>(first_row) != rows_set_ || static_cast<int>(count) > height_ - rows_set_) {
+      ok_ = false;
+      return;
+    }
+    const std::size_t stride = PixelBufferStride(static_cast<std::uint32_t>(width_));
     // The band's bottom row comes first; each pixel is blue, green, red, 0.
-    for (int r = 0; r < rows; ++r) {
-      const std::uint8_t* source = pixels.data() + static_cast<std::size_t>(y0 + r) * pixels.stride();
-      std::uint32_t* line = &band[static_cast<std::size_t>(rows - 1 - r) * width];
-      for (int x = 0; x < width; ++x, source += 3) {
+    for (std::uint32_t r = 0; r < count; ++r) {
+      const std::uint8_t* source = band_.data() + r * stride;
+      std::uint32_t* line = &dib_rows_[static_cast<std::size_t>(count - 1 - r) * width_];
+      for (int x = 0; x < width_; ++x, source += 3) {
         line[x] = source[0] | (std::uint32_t{source[1]} << 8) | (std::uint32_t{source[2]} << 16);
       }
     }
-    // A bitmap whose pixels could not be set would show garbage as a picture.
-    if (SetDIBits(memory.get(), bitmap.get(), height - y0 - rows, rows, band.data(), &dib, DIB_RGB_COLORS) != rows) {
-      return nullptr;
-    }
+    SetRows(static_cast<int>(count));
   }
-  return bitmap.release();
-}
+
+  // The next `rows` rows from the start of dib_rows_.
+  void SetRows(int rows) {
+    BITMAPINFO dib{};
+    dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    dib.bmiHeader.biWidth = width_;
+    dib.bmiHeader.biHeight = height_;  // positive: scan lines count from the bottom
+    dib.bmiHeader.biPlanes = 1;
+    dib.bmiHeader.biBitCount = 32;
+    dib.bmiHeader.biCompression = BI_RGB;
+    const int first_scan_line = height_ - rows_set_ - rows;
+    ok_ = SetDIBits(memory_.get(), bitmap_.get(), first_scan_line, rows, dib_rows_.data(), &dib, DIB_RGB_COLORS) ==
+          rows;
+    rows_set_ += rows;
+  }
+
+  int width_;
+  int height_;
+  OwnedGdiObject<HBITMAP> bitmap_;
+  OwnedDc memory_;
+  std::vector<std::uint8_t> band_;        // from the decoder: blue, green, red
+  std::vector<std::uint32_t> dib_rows_;   // to the bitmap, bottom row first
+  int rows_set_ = 0;
+  bool ok_ = true;
+};
 
 HBITMAP DecodeFile(const char* path) {
   if (!FindImageDecoder(path)) return nullptr;
   const ImageDecoder* decoder = CurrentImageDecoder();
-  std::optional<PixelBuffer> pixels = PixelBuffer::Allocate(decoder->DecodedWidth(), decoder->DecodedHeight());
-  if (!pixels) {
+  const std::uint32_t width = decoder->DecodedWidth();
+  const std::uint32_t height = decoder->DecodedHeight();
+  if (!PixelBufferSize(width, height)) {
+    AbandonImageDecoder();
+    return nullptr;
+  }
+  BandedBitmap bitmap(width, height);
+  if (!bitmap) {
     AbandonImageDecoder();
     return nullptr;
   }
   // Damage in the pixel data ends decoding early; what was decoded is the picture.
-  RunImageDecoder(pixels->data(), pixels->stride());
-  return BitmapFromPixels(*pixels);
+  if (!RunImageDecoderInBands(bitmap.Band())) return nullptr;
+  return bitmap.Finish();
 }
 
 }  // namespace

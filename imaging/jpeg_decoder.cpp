@@ -29,7 +29,8 @@ struct JpegErrorManager {
 
 struct JpegRowSink {
   JSAMPARRAY samples = nullptr;  // one row, from the decompressor's image pool
-  std::uint8_t* target = nullptr;
+  const RowBand* band = nullptr;
+  std::uint32_t rows_done = 0;   // survives the jump: rows copied into the band
 };
 
 struct JpegReadState {
@@ -185,32 +186,46 @@ void CopyCmykRow(const JSAMPLE* samples, std::uint8_t* target, JDIMENSION width)
   }
 }
 
-void DecodeJpegRows(std::uint8_t* buffer, std::size_t stride) {
-  if (!read_state.started) return;
+bool DecodeJpegRowBands(const RowBand& band) {
+  if (!read_state.started) return true;
+  read_state.sink.band = &band;
+  read_state.sink.rows_done = 0;
   if (setjmp(read_state.errors.recovery)) {
     // The rows copied so far stay.
+    FinishRowBand(band, read_state.sink.rows_done);
     ReleaseJpegState();
-    return;
+    return true;
   }
   jpeg_decompress_struct& decompressor = read_state.decompressor;
-  for (JDIMENSION y = 0; y < read_state.height; ++y) {
-    read_state.sink.target = buffer + static_cast<std::size_t>(y) * stride;
-    if (jpeg_read_scanlines(&decompressor, read_state.sink.samples, 1) != 1) break;
-    const JSAMPLE* samples = read_state.sink.samples[0];
+  JpegRowSink& sink = read_state.sink;
+  while (sink.rows_done < read_state.height) {
+    if (jpeg_read_scanlines(&decompressor, sink.samples, 1) != 1) break;
+    std::uint8_t* target = BandRow(band, sink.rows_done);
     if (read_state.cmyk) {
-      CopyCmykRow(samples, read_state.sink.target, read_state.width);
+      CopyCmykRow(sink.samples[0], target, read_state.width);
     } else {
-      CopyRgbRow(samples, read_state.sink.target, read_state.width);
+      CopyRgbRow(sink.samples[0], target, read_state.width);
     }
+    CompleteBandRow(band, ++sink.rows_done);
   }
+  // Every row is delivered before the rest of the data is read, which may
+  // still fail.
+  FinishRowBand(band, sink.rows_done);
+  sink.rows_done = 0;
   jpeg_finish_decompress(&decompressor);
   ReleaseJpegState();
+  return true;
+}
+
+void DecodeJpegRows(std::uint8_t* buffer, std::size_t stride) {
+  DecodeJpegRowBands(RowBand{buffer, stride, read_state.height, {}});
 }
 
 std::uint32_t JpegWidth() { return read_state.width; }
 std::uint32_t JpegHeight() { return read_state.height; }
 
-const ImageDecoder kJpegDecoder{ProbeJpegFile, DecodeJpegRows, JpegWidth, JpegHeight, ReleaseJpegState};
+const ImageDecoder kJpegDecoder{ProbeJpegFile,    DecodeJpegRows,   JpegWidth,
+                                JpegHeight,       ReleaseJpegState, DecodeJpegRowBands};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
-// The 24-bit, top-down pixel memory that decoders write into and the image
-// loader turns into a bitmap.
+// The 24-bit, top-down pixel memory that decoders write into: a whole picture,
+// or a band of its rows on the way into a bitmap.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,10 +10,10 @@
 inline constexpr std::uint32_t kMaxImageSide = 32767;
 
 // The largest picture loaded, in pixels: 2^27, for example 11585 x 11585 or
-// 32767 x 4096. The program is a 32-bit process with 2 GiB of address space,
-// and while a picture loads it is held twice: 3 bytes per pixel in the
-// PixelBuffer and 4 in the screen-compatible bitmap made from it (a 32-bit
-// screen). At this limit that is 896 MiB, which leaves the other half for the
+// 32767 x 4096. The program is a 32-bit process with 2 GiB of address space.
+// A picture is decoded band by band into a screen-compatible bitmap of 4 bytes
+// per pixel (a 32-bit screen), but an interlaced PNG is decoded whole into a
+// PixelBuffer first, 3 bytes per pixel more. At this limit that is 896 MiB, which leaves the other half for the
 // program, the decoders' working memory and a fragmented address space. A
 // larger picture could not be loaded anyway; it is refused from the size its
 // header declares, before anything is allocated, so a tiny file that declares

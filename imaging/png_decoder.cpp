@@ -11,6 +11,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "imaging/decoder_registry.h"
 #include "imaging/image_decoder.h"
@@ -25,6 +27,7 @@ struct PngReadState {
   png_uint_32 height = 0;
   int bit_depth = 0;
   int color_type = 0;
+  std::uint32_t rows_done = 0;  // survives the jump: rows complete in the band
 };
 
 PngReadState read_state;
@@ -111,10 +114,13 @@ void RequestTransformations() {
   png_set_bgr(png);
 }
 
-void DecodePngRows(std::uint8_t* buffer, std::size_t stride) {
-  if (!read_state.png) return;
+// Decodes into the band directly: each row once for a plain picture, or every
+// pass of an interlaced one into a band that holds the whole picture.
+void DecodePngIntoBand(const RowBand& band) {
+  read_state.rows_done = 0;
   if (setjmp(png_jmpbuf(read_state.png))) {
     // Damaged image data: the rows written so far stay.
+    FinishRowBand(band, read_state.rows_done);
     ReleasePngState();
     return;
   }
@@ -124,18 +130,50 @@ void DecodePngRows(std::uint8_t* buffer, std::size_t stride) {
   const int passes = png_set_interlace_handling(read_state.png);
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 y = 0; y < read_state.height; ++y) {
-      png_bytep row = buffer + static_cast<std::size_t>(y) * stride;
+      png_bytep row = BandRow(band, y);
       png_read_rows(read_state.png, &row, nullptr, 1);
+      if (pass == passes - 1) CompleteBandRow(band, ++read_state.rows_done);
     }
   }
+  FinishRowBand(band, read_state.rows_done);
   // The chunks after the image data are of no interest.
   ReleasePngState();
+}
+
+bool DecodePngRowBands(const RowBand& band) {
+  if (!read_state.png) return true;
+  if (!band.deliver || png_get_interlace_type(read_state.png, read_state.info) == PNG_INTERLACE_NONE) {
+    DecodePngIntoBand(band);
+    return true;
+  }
+  // Interlace passes come back to every row, so the whole picture is decoded
+  // first (rows a damaged file never reaches stay white) and then handed on
+  // band by band.
+  std::optional<PixelBuffer> whole = PixelBuffer::Allocate(read_state.width, read_state.height);
+  if (!whole) {
+    ReleasePngState();
+    return false;
+  }
+  const std::uint32_t height = read_state.height;
+  const std::size_t row_bytes = std::size_t{3} * read_state.width;
+  DecodePngIntoBand(RowBand{whole->data(), whole->stride(), height, {}});
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::memcpy(BandRow(band, y), whole->data() + y * whole->stride(), row_bytes);
+    CompleteBandRow(band, y + 1);
+  }
+  FinishRowBand(band, height);
+  return true;
+}
+
+void DecodePngRows(std::uint8_t* buffer, std::size_t stride) {
+  DecodePngRowBands(RowBand{buffer, stride, read_state.height, {}});
 }
 
 std::uint32_t PngWidth() { return read_state.width; }
 std::uint32_t PngHeight() { return read_state.height; }
 
-const ImageDecoder kPngDecoder{ProbePngFile, DecodePngRows, PngWidth, PngHeight, ReleasePngState};
+const ImageDecoder kPngDecoder{ProbePngFile, DecodePngRows,   PngWidth,
+                               PngHeight,    ReleasePngState, DecodePngRowBands};
 
 }  // namespace
 

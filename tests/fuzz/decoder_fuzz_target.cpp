@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <optional>
+#include <vector>
 
 #include "imaging/pixel_buffer.h"
 
@@ -23,17 +23,28 @@ void FuzzOneDecode(const ImageDecoder& decoder, const std::uint8_t* data, std::s
   if (size == 0) return;  // fmemopen needs at least one byte; an empty file is probed by no one
   std::unique_ptr<std::FILE, FileCloser> file(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
   if (!file || !decoder.ProbeFile(file.get())) return;
-  std::optional<PixelBuffer> pixels =
-      PixelBuffer::Allocate(decoder.DecodedWidth(), decoder.DecodedHeight(), kMaxFuzzPixels);
-  if (!pixels) {
+  const std::uint32_t width = decoder.DecodedWidth();
+  const std::uint32_t height = decoder.DecodedHeight();
+  if (!PixelBufferSize(width, height, kMaxFuzzPixels)) {
     decoder.ReleaseState();
     return;
   }
-  decoder.DecodeRows(pixels->data(), pixels->stride());
-  const std::size_t row_bytes = std::size_t{3} * pixels->width();
-  for (std::uint32_t y = 0; y <= pixels->height(); ++y) {
-    const std::uint8_t* row = pixels->data() + y * pixels->stride();
-    const std::uint8_t* padding = y == pixels->height() ? row : row + row_bytes;
-    if (!OnlyUntouched(padding, row + pixels->stride())) __builtin_trap();
-  }
+  // A band of 1 to 7 rows, exactly as large as it must be so that the
+  // sanitizer sees a write past it.
+  const std::uint32_t band_height = 1 + size % 7;
+  const std::size_t stride = PixelBufferStride(width);
+  const std::size_t row_bytes = std::size_t{3} * width;
+  std::vector<std::uint8_t> band_rows(stride * band_height, kUndecodedByte);
+  std::uint32_t next_row = 0;
+  const RowBand band{band_rows.data(), stride, band_height, [&](std::uint32_t first_row, std::uint32_t count) {
+                       if (first_row != next_row || count == 0 || count > band_height || count > height - first_row) {
+                         __builtin_trap();
+                       }
+                       for (std::uint32_t r = 0; r < band_height; ++r) {
+                         const std::uint8_t* row = band_rows.data() + r * stride;
+                         if (!OnlyUntouched(row + row_bytes, row + stride)) __builtin_trap();
+                       }
+                       next_row += count;
+                     }};
+  decoder.DecodeRowBands(band);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One libFuzzer input through one decoder, the way the image loader runs a
-// load: probe, pixel buffer, DecodeRows (or, without a buffer, give the load
-// up). The input reaches the decoder as a C stream over the bytes in memory.
+// load: probe, then the rows through a small band (or, for a picture too
+// large, give the load up). The input reaches the decoder as a C stream over
+// the bytes in memory.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,9 +10,10 @@
 
 // Pictures the loader takes may be far larger; a fuzzer learns nothing more
 // from decoding millions of pixels, it only slows down. Larger ones go the way
-// of a buffer that cannot be had.
+// of a picture too large to load.
 inline constexpr std::uint64_t kMaxFuzzPixels = std::uint64_t{1} << 18;
 
 // Decodes `data` with `decoder` and traps when the decoder wrote where it must
-// not: the bytes after each row's pixels and the spare row after the last.
+// not (past the band, or the bytes after a row's pixels) or delivered rows out
+// of order.
 void FuzzOneDecode(const ImageDecoder& decoder, const std::uint8_t* data, std::size_t size);

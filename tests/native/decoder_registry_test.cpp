@@ -17,6 +17,7 @@ struct FakeLog {
   std::vector<long> probe_positions;
   std::uint8_t* decoded_buffer = nullptr;
   std::size_t decoded_stride = 0;
+  bool memory_for_bands = true;
 };
 FakeLog fake_log;
 
@@ -33,13 +34,21 @@ void FakeDecode(std::uint8_t* buffer, std::size_t stride) {
   fake_log.decoded_stride = stride;
 }
 template <char Letter>
+bool FakeDecodeBands(const RowBand& band) {
+  fake_log.calls.push_back(std::string("bands ") + Letter);
+  fake_log.decoded_buffer = band.rows;
+  fake_log.decoded_stride = band.stride;
+  return fake_log.memory_for_bands;
+}
+template <char Letter>
 void FakeRelease() {
   fake_log.calls.push_back(std::string("release ") + Letter);
 }
 std::uint32_t FakeSize() { return 7; }
 
 template <char Letter>
-const ImageDecoder kFake{FakeProbe<Letter>, FakeDecode<Letter>, FakeSize, FakeSize, FakeRelease<Letter>};
+const ImageDecoder kFake{FakeProbe<Letter>, FakeDecode<Letter>,  FakeSize,
+                         FakeSize,          FakeRelease<Letter>, FakeDecodeBands<Letter>};
 
 int OpenDescriptors() {
   int count = 0;
@@ -82,6 +91,21 @@ TEST_F(DecoderRegistryTest, ProbesInRegistrationOrderEachFromTheFirstByte) {
   EXPECT_EQ(fake_log.decoded_buffer, buffer);
   EXPECT_EQ(fake_log.decoded_stride, 4u);
   EXPECT_EQ(CurrentImageDecoder(), nullptr);
+}
+
+TEST_F(DecoderRegistryTest, BandedRunClosesTheStreamAndReportsOnlyWantOfMemory) {
+  RegisterImageDecoder(kFake<'a'>);
+  std::uint8_t band_rows[8];
+  for (const bool memory : {true, false}) {
+    fake_log.memory_for_bands = memory;
+    ASSERT_TRUE(FindImageDecoder(File("a-file").c_str()));
+    EXPECT_EQ(RunImageDecoderInBands(RowBand{band_rows, 4, 2, {}}), memory);
+    EXPECT_EQ(fake_log.calls.back(), "bands a");
+    EXPECT_EQ(fake_log.decoded_buffer, band_rows);
+    EXPECT_EQ(CurrentImageDecoder(), nullptr);
+    EXPECT_EQ(OpenDescriptors(), descriptors_before_);
+  }
+  EXPECT_TRUE(RunImageDecoderInBands(RowBand{band_rows, 4, 2, {}})) << "no load in progress: nothing to fail";
 }
 
 TEST_F(DecoderRegistryTest, FileNoDecoderTakesIsClosedAndNothingIsCurrent) {

@@ -298,7 +298,7 @@ void ForwardRelease() {
   real_decoders[Index]->ReleaseState();
 }
 template <int Index>
-const ImageDecoder kLogged{LoggedProbe<Index>, nullptr, nullptr, nullptr, ForwardRelease<Index>};
+const ImageDecoder kLogged{LoggedProbe<Index>, nullptr, nullptr, nullptr, ForwardRelease<Index>, nullptr};
 
 TEST_F(PngDecoderTest, StartUpRegistersJpegFirstSoAPngIsLookedAtByJpegFirst) {
   RegisterStandardDecoders();  // a second round registers nothing more

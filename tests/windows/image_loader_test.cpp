@@ -138,7 +138,7 @@ bool SpyProbe(std::FILE*) {
   ++spy_probes;
   return false;
 }
-const ImageDecoder kSpy{SpyProbe, nullptr, nullptr, nullptr, nullptr};
+const ImageDecoder kSpy{SpyProbe, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 class ImageLoaderTest : public testing::Test {
  protected:
@@ -368,6 +368,38 @@ TEST_F(ImageLoaderTest, CutOffPngLoadsWithTheMissingRowsWhite) {
   const std::vector<Rgb> expected = ExpectedPngPixels(picture);
   EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 60 * 200, pixels.begin()));
   EXPECT_TRUE(std::all_of(pixels.begin() + 120 * 200, pixels.end(), [](const Rgb& p) { return p == Rgb{255, 255, 255}; }));
+}
+
+// The loader takes the rows band by band; the bitmap must hold what decoding
+// into one whole buffer gives, for damaged files too.
+TEST_F(ImageLoaderTest, BandedLoadHoldsWhatAWholeDecodeGives) {
+  PngPicture plain = MakeVariedPng(150, 103, 2, 8, false, 6);
+  plain.compression_level = 0;
+  PngPicture interlaced = MakeVariedPng(97, 70, 2, 8, true, 7);
+  interlaced.compression_level = 0;
+  const Bytes plain_file = EncodePng(plain);
+  const Bytes interlaced_file = EncodePng(interlaced);
+  JpegPicture photo = MakeVariedJpeg(61, 45, 3, 8);
+  const Bytes jpeg_file = EncodeJpeg(photo);
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"plain PNG", plain_file},
+      {"plain PNG cut short", Bytes(plain_file.begin(), plain_file.begin() + plain_file.size() * 2 / 3)},
+      {"interlaced PNG", interlaced_file},
+      {"interlaced PNG cut short", Bytes(interlaced_file.begin(), interlaced_file.begin() + interlaced_file.size() * 2 / 3)},
+      {"JPEG", jpeg_file},
+      {"JPEG cut short", Bytes(jpeg_file.begin(), jpeg_file.begin() + jpeg_file.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = File("banded", c.file);
+    const std::optional<DecodedPicture> whole = DecodeFile(path);
+    ASSERT_TRUE(whole) << c.name;
+    ASSERT_NE(LoadImageFile(kSlot, path.c_str()), nullptr) << c.name;
+    EXPECT_EQ(SlotPixels(kSlot), whole->Pixels()) << c.name;
+  }
 }
 
 }  // namespace
