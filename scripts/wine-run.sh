@@ -1,37 +1,7 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine64 in the project's prefix and passes on its
 # output and exit code. CTest uses it as the cross-compiling emulator.
-#
-# Output goes through files, not pipes: Wine's background services inherit the
-# standard output of the program that started them and would keep a pipe open.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine-env.sh"
-
-out=$(mktemp "${TMPDIR:-/tmp}/gw-wine-out.XXXXXX")
-err=$(mktemp "${TMPDIR:-/tmp}/gw-wine-err.XXXXXX")
-child=
-
-finish() {
-  cat "$out"
-  cat "$err" >&2
-  rm -f "$out" "$err"
-}
-# A timeout or Ctrl-C still shows what the program printed so far.
-on_signal() {
-  [ -n "$child" ] && kill "$child" 2> /dev/null
-  finish
-  exit 124
-}
-trap on_signal TERM INT HUP
-
-# Started in the background so a signal reaches the trap at once; standard
-# input is handed on explicitly (a background job would get /dev/null).
-exec 3<&0
-"$WINELOADER" "$@" <&3 3<&- > "$out" 2> "$err" &
-child=$!
-wait "$child"
-rc=$?
-child=
-finish
-exit "$rc"
+exec "$here/run-via-files.sh" "$WINELOADER" "$@"

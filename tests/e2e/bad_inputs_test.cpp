@@ -32,6 +32,13 @@ bool Writable(const std::string& path) {
   return true;
 }
 
+// The inputs that must be held open by another program while they load.
+void HoldIfAsked(const BadInput& input, std::unique_ptr<HeldOpenFile>& held) {
+  if (!input.heldOpen) return;
+  held = std::make_unique<HeldOpenFile>(input.path);
+  ASSERT_TRUE(held->held()) << "the driver cannot hold " << input.path;
+}
+
 using BadInputsTest = BadInputsAppTest;
 
 TEST_F(BadInputsTest, EachInputOnTheCommandLineGivesItsResultAndTheTextSurvives) {
@@ -51,10 +58,7 @@ TEST_F(BadInputsTest, EachInputOnTheCommandLineGivesItsResultAndTheTextSurvives)
   for (const BadInput& input : inputs_) {
     SCOPED_TRACE(input.name + ": " + input.path);
     std::unique_ptr<HeldOpenFile> held;
-    if (input.heldOpen) {
-      held = std::make_unique<HeldOpenFile>(input.path);
-      ASSERT_TRUE(held->held()) << "the driver cannot hold " << input.path;
-    }
+    ASSERT_NO_FATAL_FAILURE(HoldIfAsked(input, held));
     const Pixels before = PreviewShot();
     const Pixels expected = ExpectedPreviewOf(input);
     const auto t0 = std::chrono::steady_clock::now();
@@ -89,10 +93,7 @@ TEST_F(BadInputsTest, InputsChosenInTheOpenDialogGiveTheSameResults) {
     const BadInput& input = Input(name);
     SCOPED_TRACE(input.name + ": " + input.path);
     std::unique_ptr<HeldOpenFile> held;
-    if (input.heldOpen) {
-      held = std::make_unique<HeldOpenFile>(input.path);
-      ASSERT_TRUE(held->held()) << "the driver cannot hold " << input.path;
-    }
+    ASSERT_NO_FATAL_FAILURE(HoldIfAsked(input, held));
     const Pixels before = PreviewShot();
     const Pixels expected = ExpectedPreviewOf(input);
     Press(kLoadImage);

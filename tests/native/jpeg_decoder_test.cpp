@@ -7,25 +7,14 @@
 
 #include "imaging/decoder_registry.h"
 #include "imaging/pixel_buffer.h"
+#include "tests/native/decoder_test_fixture.h"
 #include "tests/native/decoder_test_support.h"
 
 namespace {
 
-class JpegDecoderTest : public testing::Test {
+class JpegDecoderTest : public DecoderTest {
  protected:
-  void SetUp() override { RegisterStandardDecoders(); }
-  void TearDown() override { ResetImageDecoders(); }
-
-  // Decodes with standard error captured: libjpeg's warnings are never shown.
-  std::optional<DecodedPicture> Decode(const Bytes& file, const std::string& name = "picture.jpg") {
-    const std::string path = scratch_.Write(name, file);
-    testing::internal::CaptureStderr();
-    std::optional<DecodedPicture> picture = DecodeFile(path);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
-    return picture;
-  }
-
-  ScratchDirectory scratch_;
+  JpegDecoderTest() : DecoderTest("picture.jpg") {}
 };
 
 // libjpeg's red, green, blue samples of each pixel, in the buffer's order of

@@ -8,25 +8,14 @@
 
 #include "imaging/decoder_registry.h"
 #include "imaging/pixel_buffer.h"
+#include "tests/native/decoder_test_fixture.h"
 #include "tests/native/decoder_test_support.h"
 
 namespace {
 
-class PngDecoderTest : public testing::Test {
+class PngDecoderTest : public DecoderTest {
  protected:
-  void SetUp() override { RegisterStandardDecoders(); }
-  void TearDown() override { ResetImageDecoders(); }
-
-  // Decodes with standard error captured: libpng must never print.
-  std::optional<DecodedPicture> Decode(const Bytes& file, const std::string& name = "picture.png") {
-    const std::string path = scratch_.Write(name, file);
-    testing::internal::CaptureStderr();
-    std::optional<DecodedPicture> picture = DecodeFile(path);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
-    return picture;
-  }
-
-  ScratchDirectory scratch_;
+  PngDecoderTest() : DecoderTest("picture.png") {}
 };
 
 bool RowIsUntouched(const DecodedPicture& picture, std::uint32_t y) {

@@ -10,6 +10,7 @@
 #include "imaging/decoder_registry.h"
 #include "imaging/pixel_buffer.h"
 #include "imaging/row_band.h"
+#include "tests/native/decoder_test_fixture.h"
 #include "tests/native/decoder_test_support.h"
 
 namespace {
@@ -78,12 +79,7 @@ std::optional<Delivered> DecodeInBands(const std::string& path, std::uint32_t ba
   return delivered;
 }
 
-class RowBandTest : public testing::Test {
- protected:
-  void SetUp() override { RegisterStandardDecoders(); }
-  void TearDown() override { ResetImageDecoders(); }
-  ScratchDirectory scratch_;
-};
+using RowBandTest = DecoderTest;
 
 TEST_F(RowBandTest, BandsDeliverTheRowsOfAWholeDecodeAndUndeliveredRowsAreWhite) {
   for (const BandCase& test : BandCases()) {

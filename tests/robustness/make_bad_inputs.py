@@ -323,6 +323,11 @@ class Maker:
         (self.out / "inputs.tsv").write_text("\n".join(lines) + "\n")
 
 
+def make_into(out, sources=None):
+    """Makes the inputs into `out` as main() does; its exit code."""
+    return main(["--out", str(out)] + (["--sources", sources] if sources else []))
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", required=True, help="folder for the made files and inputs.tsv")

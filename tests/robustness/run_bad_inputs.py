@@ -177,8 +177,7 @@ def main():
 
     work = Path(args.work)
     inputs = work / "inputs"
-    make_args = ["--out", str(inputs)] + (["--sources", args.sources] if args.sources else [])
-    made = make_bad_inputs.main(make_args)
+    made = make_bad_inputs.make_into(inputs, args.sources)
     if made != 0:
         return made
     rows = (inputs / "inputs.tsv").read_text().splitlines()[1:]
