@@ -29,7 +29,6 @@ struct JpegErrorManager {
 
 struct JpegRowSink {
   JSAMPARRAY samples = nullptr;  // one row, from the decompressor's image pool
-  const RowBand* band = nullptr;
   std::uint32_t rows_done = 0;   // survives the jump: rows copied into the band
 };
 
@@ -188,7 +187,6 @@ void CopyCmykRow(const JSAMPLE* samples, std::uint8_t* target, JDIMENSION width)
 
 bool DecodeJpegRowBands(const RowBand& band) {
   if (!read_state.started) return true;
-  read_state.sink.band = &band;
   read_state.sink.rows_done = 0;
   if (setjmp(read_state.errors.recovery)) {
     // The rows copied so far stay.
