@@ -3,6 +3,7 @@
 // Win32 only. Every operation runs on the GUI thread.
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -68,3 +69,7 @@ void DescribeImage(ImageSlot& record);
 bool ReadImageRows(int slot, int y0, int rows, std::vector<ColorRef>& out);
 // Writes rows back; the bitmap keeps the nearest colour it can hold, as WritePixel does.
 bool WriteImageRows(int slot, int y0, int rows, const std::vector<ColorRef>& pixels);
+// Sets rows [y0, y0 + rows) of a width x height bitmap, slot or not, from
+// 32-bit pixels (blue, green, red, 0), the bottom row first as GDI numbers
+// scan lines. False when GDI did not take them all.
+bool SetBitmapRows(HBITMAP bitmap, int width, int height, int y0, int rows, const std::uint32_t* dib);

@@ -404,7 +404,12 @@ bool WriteImageRows(int slot, int y0, int rows, const std::vector<ColorRef>& pix
     std::uint32_t* dst = &dib[static_cast<size_t>(rows - 1 - r) * width];
     for (int x = 0; x < width; ++x) dst[x] = ColorToDib(src[x]);
   }
+  return SetBitmapRows(static_cast<HBITMAP>(record.handle), width, height, y0, rows, dib.data());
+}
+
+bool SetBitmapRows(HBITMAP bitmap, int width, int height, int y0, int rows, const std::uint32_t* dib) {
   BITMAPINFO header = RowsHeader(width, height);
-  return SetDIBits(RowsDc(), static_cast<HBITMAP>(record.handle), height - y0 - rows, rows, dib.data(), &header,
-                   DIB_RGB_COLORS) == rows;
+  // Scan lines count from the bottom: top-down rows y0..y0+rows-1 are lines
+  // height-y0-rows .. height-y0-1.
+  return SetDIBits(RowsDc(), bitmap, height - y0 - rows, rows, dib, &header, DIB_RGB_COLORS) == rows;
 }

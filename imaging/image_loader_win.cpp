@@ -9,6 +9,7 @@
 
 #include "imaging/declared_size.h"
 #include "imaging/decoder_registry.h"
+#include "imaging/drawing.h"
 #include "imaging/gdi_handles.h"
 #include "imaging/pixel_buffer.h"
 
@@ -96,11 +97,10 @@ class BandedBitmap {
       : width_(static_cast<int>(width)),
         height_(static_cast<int>(height)),
         bitmap_(ScreenCompatibleBitmap(width_, height_)),
-        memory_(bitmap_ ? CreateCompatibleDC(nullptr) : nullptr),
         band_(PixelBufferStride(width) * kBandRows),
         dib_rows_(std::size_t{width} * kBandRows) {}
 
-  explicit operator bool() const { return bitmap_ && memory_; }
+  explicit operator bool() const { return static_cast<bool>(bitmap_); }
 
   // The band the decoder writes into; full bands come here.
   RowBand Band() {
@@ -143,23 +143,13 @@ class BandedBitmap {
 
   // The next `rows` rows from the start of dib_rows_.
   void SetRows(int rows) {
-    BITMAPINFO dib{};
-    dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    dib.bmiHeader.biWidth = width_;
-    dib.bmiHeader.biHeight = height_;  // positive: scan lines count from the bottom
-    dib.bmiHeader.biPlanes = 1;
-    dib.bmiHeader.biBitCount = 32;
-    dib.bmiHeader.biCompression = BI_RGB;
-    const int first_scan_line = height_ - rows_set_ - rows;
-    ok_ = SetDIBits(memory_.get(), bitmap_.get(), first_scan_line, rows, dib_rows_.data(), &dib, DIB_RGB_COLORS) ==
-          rows;
+    ok_ = SetBitmapRows(bitmap_.get(), width_, height_, rows_set_, rows, dib_rows_.data());
     rows_set_ += rows;
   }
 
   int width_;
   int height_;
   OwnedGdiObject<HBITMAP> bitmap_;
-  OwnedDc memory_;
   std::vector<std::uint8_t> band_;        // from the decoder: blue, green, red
   std::vector<std::uint32_t> dib_rows_;   // to the bitmap, bottom row first
   int rows_set_ = 0;

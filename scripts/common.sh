@@ -7,6 +7,19 @@ GW_JOBS=${GW_JOBS:-2}
 gw_log() { echo "== $*"; }
 gw_die() { echo "error: $*" >&2; exit 1; }
 
+# gw_missing_packages <dpkg-query name field> <packages...>: prints those not
+# installed, one a line. The field is ${Package}, or ${binary:Package} for
+# names with an architecture (wine32:i386).
+gw_missing_packages() {
+  local field=$1 installed p
+  shift
+  installed=$(dpkg-query -W -f="$field \${Status}\n" "$@" 2> /dev/null |
+    awk '$2 == "install" && $4 == "installed" { print $1 }' || true)
+  for p in "$@"; do
+    grep -qxF "$p" <<< "$installed" || echo "$p"
+  done
+}
+
 # gw_configure <build dir> [cmake options...]: configures once, then only
 # re-runs CMake when a cache value changes (CMake reruns itself on edits).
 gw_configure() {

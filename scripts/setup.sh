@@ -23,12 +23,7 @@ packages=(
   python3
 )
 
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2> /dev/null |
-  awk '$2 == "install" && $4 == "installed" { print $1 }' || true)
-missing=()
-for p in "${packages[@]}"; do
-  grep -qxF "$p" <<< "$installed" || missing+=("$p")
-done
+mapfile -t missing < <(gw_missing_packages '${Package}' "${packages[@]}")
 
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || gw_die "missing packages (${missing[*]}): run this as root"

@@ -14,6 +14,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env-i686.sh"
+. "$here/../common.sh"
 
 log() { echo "== setup-i686: $*"; }
 die() { echo "setup-i686: $*" >&2; exit 1; }
@@ -30,12 +31,7 @@ apt_fast=(-o Dpkg::Options::=--force-unsafe-io)
 packages=(wine32:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386
   libxcomposite1:i386 libxinerama1:i386 libxfixes3:i386 libxxf86vm1:i386)
 
-installed=$(dpkg-query -W -f='${binary:Package} ${Status}\n' "${packages[@]}" 2> /dev/null |
-  awk '$2 == "install" && $4 == "installed" { print $1 }' || true)
-missing=()
-for p in "${packages[@]}"; do
-  grep -qxF "$p" <<< "$installed" || missing+=("$p")
-done
+mapfile -t missing < <(gw_missing_packages '${binary:Package}' "${packages[@]}")
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || die "missing packages (${missing[*]}): run this as root"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
