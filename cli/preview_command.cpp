@@ -1,56 +1,61 @@
-// glyphwright-cli preview: the 285 x 273 black-and-white preview as a binary PPM file.
+// glyphwright-cli preview: the black-and-white preview as a binary PPM file.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/picture_arguments.h"
-#include "engine/preview_win.h"
-#include "imaging/drawing.h"
+#include "cli/cli_engine.h"
+#include "cli/command_line.h"
+#include "cli/output_file.h"
+#include "cli/picture_options.h"
+#include "cli/picture_source.h"
+#include "cli/window_preview.h"
+#include "engine/portable_pixmap.h"
 #include "imaging/image_slots.h"
 
 namespace {
 
 constexpr const char* kName = "preview";
 
-std::string PortablePixmap(int width, int height, const std::vector<ColorRef>& pixels) {
-  std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  ppm.reserve(ppm.size() + pixels.size() * 3);
-  for (ColorRef c : pixels) {
-    ppm.push_back(static_cast<char>(RedOf(c)));
-    ppm.push_back(static_cast<char>(GreenOf(c)));
-    ppm.push_back(static_cast<char>(BlueOf(c)));
-  }
-  return ppm;
-}
-
 int RunPreview(const std::vector<std::string>& args) {
-  PictureArguments parsed;
-  const std::string error = ParsePictureArguments(args, false, 2, parsed);
+  ParsedArguments parsed;
+  const OptionSpec specs[] = {{"--threshold", true}};
+  std::string error = ParseArguments(args, specs, parsed);
+  int threshold = kDefaultThreshold;
+  if (error.empty()) ReadThreshold(parsed, threshold, error);
+  if (error.empty() && parsed.positional.size() != 2) {
+    error = "expected 2 file arguments, got " + std::to_string(parsed.positional.size());
+  }
   if (!error.empty()) {
     std::fprintf(stderr, "glyphwright-cli %s: %s\n", kName, error.c_str());
-    return 2;
+    return kExitUsage;
   }
-  if (!LoadSourcePicture(kName, parsed.positional[0])) return 1;
-  // The window is not there to make the preview picture; start it white, as
-  // the window does. Only an icon, drawn with its transparency, shows it.
-  if (!NewImage(IMAGE_PREVIEW, PREVIEW_WIDTH, PREVIEW_HEIGHT)) {
-    std::fprintf(stderr, "glyphwright-cli %s: cannot make the preview picture\n", kName);
-    return 1;
+  if (!StartCliEngine(kName)) return kExitFailure;
+  const std::string& path = parsed.positional[0];
+  std::unique_ptr<PictureSource> picture = OpenPicture(path);
+  if (!picture) {
+    std::fprintf(stderr, "glyphwright-cli %s: cannot load the picture '%s'\n", kName, path.c_str());
+    return kExitFailure;
   }
-  BeginDrawing(CurrentImageTarget());
-  FillBox(0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT, kWhite);
-  EndDrawing();
-  RenderPreview(parsed.threshold);
-  std::vector<ColorRef> pixels;
-  if (!ReadImageRows(IMAGE_PREVIEW, 0, PREVIEW_HEIGHT, pixels)) {
-    std::fprintf(stderr, "glyphwright-cli %s: cannot read the preview picture\n", kName);
-    return 1;
+  const std::optional<std::vector<ColorRef>> pixels = WindowPreview(*picture, threshold);
+  if (!pixels) {
+    std::fprintf(stderr, "glyphwright-cli %s: cannot make the preview of '%s'\n", kName, path.c_str());
+    return kExitFailure;
   }
-  return WriteOutputBytes(kName, parsed.positional[1], PortablePixmap(PREVIEW_WIDTH, PREVIEW_HEIGHT, pixels)) ? 0 : 1;
+  std::string ppm = PortablePixmapHeader(PREVIEW_WIDTH, PREVIEW_HEIGHT);
+  AppendPortablePixmapRows(pixels->data(), pixels->size(), ppm);
+  return WriteOutput(kName, parsed.positional[1], ppm) ? 0 : kExitFailure;
 }
 
-const CliCommandRegistration kPreview({kName, "preview [--threshold N] PICTURE OUT.ppm   the black-and-white preview",
-                                       RunPreview});
+const CliCommandRegistration kPreview(
+    {kName, "preview [options] PICTURE OUT.ppm",
+     "Writes the black-and-white preview of the application's window (285 x 273 pixels,\n"
+     "ink black, background white) as a binary PPM file.\n"
+     "\n"
+     "options:\n"
+     "  --threshold N    ink where red + green + blue <= N, 0 to 733 (default 366)\n"
+     "  --help           this text\n",
+     RunPreview});
 
 }  // namespace
