@@ -18,6 +18,7 @@ std::vector<CliCommand>& Commands() {
 int PrintUsage(FILE* out) {
   std::fprintf(out, "usage:\n");
   for (const CliCommand& command : Commands()) std::fprintf(out, "  glyphwright-cli %s\n", command.synopsis);
+  std::fprintf(out, "  glyphwright-cli --version\n");
   std::fprintf(out, "'glyphwright-cli COMMAND --help' describes a command and its options.\n");
   return out == stdout ? 0 : kExitUsage;
 }
@@ -42,6 +43,10 @@ int PrintCommandHelp(const CliCommand& command) {
 int main(int argc, char** argv) {
   PrepareStandardStreams();
   if (argc < 2) return PrintUsage(stderr);
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("glyphwright-cli %s\n", GW_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+  }
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {
     return PrintUsage(stdout);
   }
