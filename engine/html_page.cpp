@@ -43,7 +43,8 @@ std::string HtmlPage(std::string_view utf8_text, std::string_view title, bool in
   AppendEscaped(page, title);
   page += "</title>\n<style>\n";
   page += kStyle;
-  page += inverted ? "html, body { color: #fff; background: #000; }\n" : "html, body { color: #000; background: #fff; }\n";
+  page += inverted ? "html, body { color: #fff; background: #000; }\n"
+                   : "html, body { color: #000; background: #fff; }\n";
   // HTML drops one newline right after <pre>: this one, so a newline that
   // starts the text stays.
   page += "</style>\n</head>\n<body><pre>\n";
