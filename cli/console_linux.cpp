@@ -11,3 +11,5 @@ bool WriteStandardOutput(std::string_view bytes) {
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool WriteTextToStandardOutput(std::string_view bytes, std::string_view /*utf8*/) { return WriteStandardOutput(bytes); }
