@@ -113,11 +113,13 @@ TEST(OtsuThreshold, AgreesWithBruteForceOnPhotoLikeAndSyntheticHistograms) {
   }
   // Synthetic pictures of every kind of pixel, and sparse random histograms.
   for (unsigned seed : {1u, 2u, 3u}) {
-    histograms.push_back({"test picture " + std::to_string(seed), SumHistogramOf(MakeTestPicture(211, 97, seed).pixels)});
+    const TestPicture picture = MakeTestPicture(211, 97, seed);
+    histograms.push_back({"test picture " + std::to_string(seed), SumHistogramOf(picture.pixels)});
   }
   for (int n = 0; n < 20; ++n) {
     SumHistogram h{};
-    for (int i = 0; i < 1 + n; ++i) h[std::uniform_int_distribution<int>(0, 765)(rng)] += std::uniform_int_distribution<int>(1, 9)(rng);
+    std::uniform_int_distribution<int> sum(0, 765), count(1, 9);
+    for (int i = 0; i < 1 + n; ++i) h[sum(rng)] += count(rng);
     histograms.push_back({"sparse " + std::to_string(n), h});
   }
   for (const auto& [name, h] : histograms) EXPECT_EQ(OtsuThreshold(h), BruteForceOtsu(h)) << name;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -51,7 +53,9 @@ std::vector<double> AreaWeights(int source, int target, int t, int& first) {
   const double to = static_cast<double>(t + 1) * source / target;
   first = static_cast<int>(std::floor(from));
   std::vector<double> weights;
-  for (int i = first; i < source && i < to; ++i) weights.push_back(std::min<double>(i + 1, to) - std::max<double>(i, from));
+  for (int i = first; i < source && i < to; ++i) {
+    weights.push_back(std::min<double>(i + 1, to) - std::max<double>(i, from));
+  }
   return weights;
 }
 
@@ -74,8 +78,8 @@ std::vector<ColorRef> AreaAverage(const Picture& p, int target_width, int target
           total += w;
         }
       }
-      out.push_back(MakeColor(static_cast<unsigned>(std::lround(r / total)), static_cast<unsigned>(std::lround(g / total)),
-                              static_cast<unsigned>(std::lround(b / total))));
+      const auto level = [total](double v) { return static_cast<unsigned>(std::lround(v / total)); };
+      out.push_back(MakeColor(level(r), level(g), level(b)));
     }
   }
   return out;
@@ -86,7 +90,8 @@ int LargestDifference(const std::vector<ColorRef>& a, const std::vector<ColorRef
   int largest = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     for (int shift : {0, 8, 16}) {
-      largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 255) - static_cast<int>((b[i] >> shift) & 255)));
+      const int difference = static_cast<int>((a[i] >> shift) & 255) - static_cast<int>((b[i] >> shift) & 255);
+      largest = std::max(largest, std::abs(difference));
     }
   }
   return largest;
@@ -124,9 +129,54 @@ TEST(Resampling, ShrinkingIsTheAreaAverageWithinOneLevel) {
                                   reference),
                 1)
           << name;
-      EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, 7), reference), 1) << name << " in bands";
+      EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, 7), reference), 1)
+          << name << " in bands";
     }
   }
+}
+
+// A second, outside opinion: ImageMagick's -scale averages areas too (its
+// -filter box -resize does not: it weighs whole pixels by their centres).
+TEST(Resampling, ShrinkingAgreesWithImageMagickScale) {
+  if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const std::string in = ::testing::TempDir() + "gw_resampling_in.ppm";
+  const std::string out = ::testing::TempDir() + "gw_resampling_out.ppm";
+  struct Case {
+    const char* kind;
+    int width, height, target_width, target_height;
+  };
+  const Case cases[] = {{"random", 97, 53, 40, 29}, {"random", 64, 48, 16, 12}, {"gradient", 100, 70, 37, 23},
+                        {"stripes", 300, 200, 113, 71}};
+  for (const Case& c : cases) {
+    const Picture p = MakePicture(c.kind, c.width, c.height, 3);
+    {
+      std::ofstream file(in, std::ios::binary);
+      file << "P6\n" << p.width << " " << p.height << "\n255\n";
+      for (ColorRef pixel : p.pixels) {
+        for (unsigned component : {RedOf(pixel), GreenOf(pixel), BlueOf(pixel)}) file << static_cast<char>(component);
+      }
+    }
+    const std::string command = "convert " + in + " -scale " + std::to_string(c.target_width) + "x" +
+                                std::to_string(c.target_height) + "! -depth 8 " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(out, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    file >> magic >> width >> height >> maximum;
+    file.get();
+    ASSERT_EQ(magic, "P6");
+    ASSERT_EQ(width, c.target_width);
+    ASSERT_EQ(height, c.target_height);
+    std::vector<ColorRef> theirs;
+    for (int i = 0; i < width * height; ++i) {
+      const int r = file.get(), g = file.get(), b = file.get();
+      theirs.push_back(MakeColor(r, g, b));
+    }
+    ASSERT_TRUE(file) << "short file from " << command;
+    EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, 16), theirs), 1) << p.name;
+  }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
 }
 
 TEST(Resampling, EnlargingInterpolates) {
@@ -164,7 +214,8 @@ TEST(Resampling, BandsGiveTheWholePictureResult) {
   for (const char* kind : {"gradient", "random", "stripes"}) {
     for (const Case& c : cases) {
       const Picture p = MakePicture(kind, c.width, c.height, c.height);
-      const std::vector<ColorRef> whole = ResizePicture(p.pixels.data(), p.width, p.height, c.target_width, c.target_height);
+      const std::vector<ColorRef> whole =
+          ResizePicture(p.pixels.data(), p.width, p.height, c.target_width, c.target_height);
       for (int band : {1, 7, 16, c.height}) {
         EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, band), whole), 1)
             << p.name << " -> " << c.target_width << "x" << c.target_height << " in bands of " << band;
@@ -236,8 +287,9 @@ TEST(ResizedPictureSize, GivesExactlyTheAskedColumnsOrRows) {
       const std::int64_t asked_width = 8 * std::int64_t{ask.columns} - 1;
       const std::int64_t asked_height = 13 * std::int64_t{ask.rows} - 1;
       // Which side decides: the one with the smaller scale.
-      const bool by_width = ask.rows == 0 || (ask.columns != 0 && static_cast<long double>(asked_width) / picture.width <=
-                                                                      static_cast<long double>(asked_height) / picture.height);
+      const long double width_scale = static_cast<long double>(asked_width) / picture.width;
+      const long double height_scale = static_cast<long double>(asked_height) / picture.height;
+      const bool by_width = ask.rows == 0 || (ask.columns != 0 && width_scale <= height_scale);
       if (by_width) {
         EXPECT_EQ(CellsPerRow(size.width), ask.columns) << name;
         EXPECT_EQ(size.height, RoundedSide(picture.height, asked_width, picture.width)) << name;
