@@ -61,7 +61,10 @@ std::string ReadPictureSettings(const ParsedArguments& parsed, PictureSettings& 
     settings.automatic_threshold = true;
   } else {
     std::string error;
-    if (!ReadThreshold(parsed, settings.threshold, error)) return error + " or auto";
+    if (!ReadThreshold(parsed, settings.threshold, error)) {
+      return "--threshold must be a whole number from 0 to " + std::to_string(kMaximumThreshold) + " or auto, not '" +
+             parsed.Value("--threshold") + "'";
+    }
   }
   settings.invert = parsed.Has("--invert");
   if (parsed.Has("--size") && (parsed.Has("--columns") || parsed.Has("--rows"))) {

@@ -126,8 +126,8 @@ void DecodePngIntoBand(const RowBand& band) {
     // image data, so a bad CRC there comes after the row is complete: its
     // row counter has then moved past it.
     if (png_get_interlace_type(read_state.png, read_state.info) == PNG_INTERLACE_NONE) {
-      read_state.rows_done =
-          std::max(read_state.rows_done, std::min(png_get_current_row_number(read_state.png), read_state.height));
+      const png_uint_32 written = std::min(png_get_current_row_number(read_state.png), read_state.height);
+      while (read_state.rows_done < written) CompleteBandRow(band, ++read_state.rows_done);
     }
     FinishRowBand(band, read_state.rows_done);
     ReleasePngState();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the decoder fuzz targets over seeds taken from the library sources.
+# Runs the fuzz targets (the PNG and JPEG decoders, and the native picture
+# source for bitmaps, icons and other formats) over seeds from the library sources.
 #
-#   tests/fuzz/fuzz.sh [--build DIR] [--runs N | --time SECONDS] [png] [jpeg]
+#   tests/fuzz/fuzz.sh [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop]
 #
 # --build   the native clang build holding the targets (default build/fuzz;
 #           make it with: CC=clang CXX=clang++ cmake -S . -B build/fuzz &&
@@ -9,9 +10,10 @@
 # --runs    inputs to run per target, the seeds included (default 2000)
 # --time    fuzz each target for this many seconds instead
 #
-# Seeds are copied at run time from the PNG and JPEG samples that
+# Seeds are copied at run time from the PNG, JPEG and bitmap samples that
 # cmake/build-deps.sh unpacks (GW_DEPS_SRC overrides build/deps/src), with a
-# few JPEG variants made by Debian's tools, and the project's own regression
+# few JPEG variants and bitmaps, icons, GIF and TIFF files made from them by
+# Debian's tools and ImageMagick, and the project's own regression
 # files in tests/data/fuzz/. New inputs the fuzzer finds go to DIR/fuzz-corpus/
 # (with --time, later runs go on from them), crashes, hangs and memory
 # exhaustion to DIR/fuzz-findings/. Exit status: 0 when no target found anything.
@@ -27,11 +29,11 @@ while [ $# -gt 0 ]; do
     --build) build=$(realpath -m "$2"); shift 2 ;;
     --runs) runs=$2; seconds=; shift 2 ;;
     --time) seconds=$2; shift 2 ;;
-    png|jpeg) targets+=("$1"); shift ;;
-    *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg]" >&2; exit 2 ;;
+    png|jpeg|desktop) targets+=("$1"); shift ;;
+    *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop]" >&2; exit 2 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(png jpeg)
+[ ${#targets[@]} -gt 0 ] || targets=(png jpeg desktop)
 src=${GW_DEPS_SRC:-$repo/build/deps/src}
 
 # Seed folders are made anew on every run, so a changed source is picked up.
@@ -57,6 +59,28 @@ seed_jpeg() {
   if [ -x /usr/bin/convert ]; then
     /usr/bin/convert "$images/testorig.ppm" -resize 64x64 -colorspace CMYK "jpg:$out/cmyk.jpg" 2> /dev/null
   fi
+  find "$out" -size 0 -delete
+}
+
+# Bitmaps of the JPEG samples and, made from them, bitmaps of every bit
+# depth, icons and a GIF and a TIFF.
+seed_desktop() {
+  local out=$1 images=$src/libjpeg-turbo/testimages
+  cp "$images"/*.bmp "$out"/ 2> /dev/null
+  if [ -x /usr/bin/convert ]; then
+    local small=$out/small.ppm
+    /usr/bin/convert "$images/testorig.ppm" -resize 40x26 "$small" 2> /dev/null
+    /usr/bin/convert "$small" -monochrome "BMP3:$out/mono.bmp"
+    /usr/bin/convert "$small" -colors 16 -type Palette "BMP3:$out/p4.bmp"
+    /usr/bin/convert "$small" -colors 200 -type Palette "BMP3:$out/p8.bmp"
+    /usr/bin/convert "$small" -compress RLE -colors 200 -type Palette "BMP3:$out/rle8.bmp"
+    /usr/bin/convert "$small" -alpha on "BMP:$out/argb.bmp"
+    /usr/bin/convert "$small" -resize 32x32! "ICO:$out/icon.ico"
+    /usr/bin/convert "$small" -resize 16x16! -colors 16 "ICO:$out/icon16.ico"
+    /usr/bin/convert "$small" "GIF:$out/small.gif"
+    /usr/bin/convert "$small" "TIFF:$out/small.tif"
+    rm -f "$small"
+  fi 2> /dev/null
   find "$out" -size 0 -delete
 }
 
