@@ -20,6 +20,19 @@ gw_missing_packages() {
   done
 }
 
+# gw_debian_mirror: the machine's own Debian archive (the first deb entry
+# of its apt sources for the release itself, not security or updates).
+gw_debian_mirror() {
+  local mirror
+  mirror=$(cat /etc/apt/sources.list.d/*.sources 2> /dev/null | awk '
+    /^Types:/ { deb = ($0 ~ /[[:space:]]deb([[:space:]]|$)/) }
+    /^URIs:/ && deb && $2 !~ /security/ { print $2; exit }')
+  [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" && $0 !~ /security/ { print $2; exit }' \
+    /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2> /dev/null)
+  [ -n "$mirror" ] || { echo "error: no Debian archive in the apt sources" >&2; return 1; }
+  echo "$mirror"
+}
+
 # gw_configure <build dir> [cmake options...]: configures once, then only
 # re-runs CMake when a cache value changes (CMake reruns itself on edits).
 gw_configure() {
