@@ -1,3 +1,5 @@
+// Finds the glyph face and checks that the masks can be drawn from it; the
+// drawing itself follows Wine's rule (bilevel_glyph_linux.cpp).
 #include "engine/glyph_face_linux.h"
 
 #include <fontconfig/fontconfig.h>

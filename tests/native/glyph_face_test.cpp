@@ -12,6 +12,10 @@
 
 namespace {
 
+// A proportional face from the same package as the default one.
+const std::string kProportionalFaceFile =
+    (std::filesystem::path(GW_DEFAULT_FACE_FILE).parent_path() / "DejaVuSans.ttf").string();
+
 int InkOf(const CellMask& mask) { return static_cast<int>(std::count(mask.begin(), mask.end(), 1)); }
 
 bool InkAt(const CellMask& mask, int x, int y) { return mask[y * CELL_WIDTH + x] != 0; }
@@ -74,6 +78,23 @@ TEST_F(GlyphFaceTest, TheDefaultFaceByNameAndByFileGiveTheDefaultTable) {
   EXPECT_EQ(InkOf(by_default.rows[0]), 0) << "row 0 is never written";
 }
 
+// Codes are characters of code page 1252: 0x80 is the euro sign, while
+// control codes and the five codes the page leaves out are characters the
+// face lacks, which draw its glyph 0 (a box).
+TEST_F(GlyphFaceTest, CodesAreCodePage1252AndMissingCharactersDrawGlyphZero) {
+  GlyphMaskTable table;
+  ASSERT_EQ(BuildGlyphMaskTableFromFont("", table), "");
+  const CellMask& box = table.rows[1];
+  EXPECT_GT(InkOf(box), 0);
+  for (int code : {0x09, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) {
+    EXPECT_TRUE(table.rows[code] == box) << "code " << code;
+  }
+  for (int code : {0x80, 0x8A, 0x99, 0x9F, 0xA0, 0xFF}) {
+    EXPECT_FALSE(table.rows[code] == box) << "code " << code;
+  }
+  EXPECT_FALSE(table.rows[0x80] == table.rows['C']) << "the euro sign is not a C";
+}
+
 struct RefusedFace {
   const char* name;
   std::string font;  // a name, or the file written for the case
@@ -92,6 +113,7 @@ TEST_F(GlyphFaceTest, RefusedFacesGiveTheirMessageAndLeaveTheTableAlone) {
   const RefusedFace cases[] = {
       {"missing name", "No Such Face Anywhere", "is not installed"},
       {"proportional face", "DejaVu Sans", "is not monospace"},
+      {"proportional face by file", kProportionalFaceFile, "is not monospace"},
       {"missing file", (scratch_.path() / "absent.ttf").string(), "does not exist"},
       {"truncated to half", half, "cannot be read"},
       {"truncated to its header", header, "cannot be read"},
