@@ -95,6 +95,104 @@ TEST_F(GlyphFaceTest, CodesAreCodePage1252AndMissingCharactersDrawGlyphZero) {
   EXPECT_FALSE(table.rows[0x80] == table.rows['C']) << "the euro sign is not a C";
 }
 
+std::uint32_t BigEndian(const Bytes& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < size; ++i) value = value << 8 | bytes[at + i];
+  return value;
+}
+
+void PutBigEndian(Bytes& bytes, std::uint32_t value, int size) {
+  for (int i = size - 1; i >= 0; --i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The font with one more table: the directory rewritten with its entry in tag
+// order, the tables after it where they were (checksums are not checked).
+Bytes WithTable(const Bytes& font, const char (&tag)[5], const Bytes& table) {
+  const std::uint32_t count = BigEndian(font, 4, 2);
+  const std::uint32_t new_tag = BigEndian(Bytes(tag, tag + 4), 0, 4);
+  const std::uint32_t shift = 16;  // every table moves down by the new directory entry
+  Bytes out(font.begin(), font.begin() + 4);
+  PutBigEndian(out, count + 1, 2);
+  out.insert(out.end(), font.begin() + 6, font.begin() + 12);
+  bool placed = false;
+  const auto put_new = [&] {
+    PutBigEndian(out, new_tag, 4);
+    PutBigEndian(out, 0, 4);
+    PutBigEndian(out, static_cast<std::uint32_t>(font.size() + shift), 4);
+    PutBigEndian(out, static_cast<std::uint32_t>(table.size()), 4);
+    placed = true;
+  };
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t entry = 12 + 16 * i;
+    if (!placed && BigEndian(font, entry, 4) > new_tag) put_new();
+    out.insert(out.end(), font.begin() + entry, font.begin() + entry + 8);
+    PutBigEndian(out, BigEndian(font, entry + 8, 4) + shift, 4);
+    out.insert(out.end(), font.begin() + entry + 12, font.begin() + entry + 16);
+  }
+  if (!placed) put_new();
+  out.insert(out.end(), font.begin() + 12 + 16 * count, font.end());
+  out.insert(out.end(), table.begin(), table.end());
+  return out;
+}
+
+// A VDMX table of one group for all devices, with one record per size.
+struct VdmxRecord {
+  int size, y_max, y_min;
+};
+Bytes Vdmx(int first_size, int last_size, const std::vector<VdmxRecord>& records, std::size_t cut_to = 0) {
+  Bytes table;
+  for (int word : {1, 1, 1}) PutBigEndian(table, word, 2);  // version, records, ratios
+  for (int byte : {1, 0, 0, 0}) PutBigEndian(table, byte, 1);  // a character set, any ratio
+  PutBigEndian(table, 12, 2);  // the group's offset
+  PutBigEndian(table, static_cast<std::uint32_t>(records.size()), 2);
+  PutBigEndian(table, first_size, 1);
+  PutBigEndian(table, last_size, 1);
+  for (const VdmxRecord& r : records) {
+    for (int value : {r.size, r.y_max, r.y_min}) PutBigEndian(table, static_cast<std::uint16_t>(value), 2);
+  }
+  if (cut_to) table.resize(cut_to);
+  return table;
+}
+
+// The mask moved up by `rows` (down when negative), what leaves the cell lost.
+CellMask Shifted(const CellMask& mask, int rows) {
+  CellMask shifted{};
+  for (int y = 0; y < CELL_HEIGHT; ++y) {
+    const int from = y + rows;
+    if (from < 0 || from >= CELL_HEIGHT) continue;
+    for (int x = 0; x < CELL_WIDTH; ++x) shifted[y * CELL_WIDTH + x] = mask[from * CELL_WIDTH + x];
+  }
+  return shifted;
+}
+
+// A VDMX record for the glyph font's 13 pixels sets the ascent (the default
+// face's own is 12): glyphs move up by the difference. Records for other
+// sizes, and a table cut short, leave the scaled ascent.
+TEST_F(GlyphFaceTest, AVdmxRecordForThirteenPixelsSetsTheAscent) {
+  const Bytes face_bytes = ReadFileBytes(GW_DEFAULT_FACE_FILE);
+  GlyphMaskTable plain;
+  ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, plain), "");
+  struct Case {
+    const char* name;
+    Bytes vdmx;
+    int rows_up;
+  };
+  const Case cases[] = {
+      {"ascent 10", Vdmx(8, 20, {{12, 9, -3}, {13, 10, -2}, {14, 11, -3}}), 2},
+      {"ascent 13", Vdmx(13, 13, {{13, 13, -1}}), -1},
+      {"no record for 13", Vdmx(8, 20, {{12, 9, -3}, {14, 11, -3}}), 0},
+      {"group from 14", Vdmx(14, 20, {{13, 10, -2}}), 0},
+      {"cut short", Vdmx(8, 20, {{12, 9, -3}, {13, 10, -2}}, 20), 0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = scratch_.Write("vdmx.ttf", WithTable(face_bytes, "VDMX", c.vdmx));
+    GlyphMaskTable table;
+    ASSERT_EQ(BuildGlyphMaskTableFromFont(path, table), "") << c.name;
+    // The 'A' stands clear of the cell's edges and of every cut-off line here.
+    EXPECT_TRUE(table.rows['A'] == Shifted(plain.rows['A'], c.rows_up)) << c.name;
+  }
+}
+
 struct RefusedFace {
   const char* name;
   std::string font;  // a name, or the file written for the case
