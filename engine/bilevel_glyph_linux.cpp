@@ -3,8 +3,10 @@
 #include "engine/bilevel_glyph_linux.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include FT_BITMAP_H
@@ -121,6 +123,9 @@ bool DrawCharacterInCell(FT_Face face, const CellTextMetrics& metrics, char32_t 
   const long height = (y_max - y_min) / 64;
   // An empty box (a space) draws nothing.
   if (width <= 0 || height <= 0) return true;
+  // Far beyond any glyph of a 13-pixel face: only a damaged font asks for it.
+  constexpr long kLargestBox = 1024;
+  if (width > kLargestBox || height > kLargestBox) return false;
   const long pitch = (width + 31) / 32 * 4;
   std::vector<unsigned char> bits(static_cast<std::size_t>(pitch * height), 0);
 
