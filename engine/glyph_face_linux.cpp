@@ -1,45 +1,149 @@
-// Interim: replaced by the rendering that matches the Windows build's text.
+// Finds the glyph face and checks that the masks can be drawn from it; the
+// drawing itself follows Wine's rule (bilevel_glyph_linux.cpp).
 #include "engine/glyph_face_linux.h"
 
 #include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include <fontconfig/fcfreetype.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include FT_TRUETYPE_TABLES_H
+
+#include "engine/bilevel_glyph_linux.h"
+#include "engine/code_page_1252.h"
+
+namespace {
+
+struct FtLibraryDeleter {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FtFaceDeleter {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+struct FcConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+struct FcPatternDeleter {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using OwnedFtLibrary = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
+using OwnedFtFace = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
+using OwnedFcConfig = std::unique_ptr<FcConfig, FcConfigDeleter>;
+using OwnedFcPattern = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+const char* AsChars(const FcChar8* text) { return reinterpret_cast<const char*>(text); }
+const FcChar8* AsFcChars(const std::string& text) { return reinterpret_cast<const FcChar8*>(text.c_str()); }
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Where a face lives, and whether fontconfig counts it as monospace.
+struct FaceFile {
+  std::string path;
+  int index = 0;
+  std::optional<bool> monospace;  // not known yet for a file given by path
+};
+
+bool IsMonospace(const FcPattern* pattern) {
+  int spacing = FC_PROPORTIONAL;
+  // Mono and charcell faces; "dual" ones mix in double-width glyphs.
+  return FcPatternGetInteger(pattern, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
+}
+
+bool HasFamily(const FcPattern* pattern, const FcChar8* family) {
+  FcChar8* candidate = nullptr;
+  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &candidate) == FcResultMatch; ++i) {
+    if (FcStrCmpIgnoreCase(candidate, family) == 0) return true;
+  }
+  return false;
+}
+
+// The file fontconfig gives for `name`, or the message why there is none.
+std::string FindFace(const std::string& name, FaceFile& found) {
+  OwnedFcPattern asked(FcNameParse(AsFcChars(name)));
+  if (!asked) return "font " + Quoted(name) + " is not a valid fontconfig name";
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(asked.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+    return "font " + Quoted(name) + " names no family";
+  }
+  const std::string family_name = AsChars(family);
+  OwnedFcConfig config(FcInitLoadConfigAndFonts());
+  if (!config) return "fontconfig cannot load its configuration";
+  OwnedFcPattern pattern(FcPatternDuplicate(asked.get()));
+  if (!pattern || !FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern)) return "fontconfig ran out of memory";
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  OwnedFcPattern match(FcFontMatch(config.get(), pattern.get(), &result));
+  // Fontconfig always offers something; a face of another family means ours is missing.
+  FcChar8* offered = nullptr;
+  if (!match || !HasFamily(match.get(), AsFcChars(family_name))) {
+    std::string message = "font " + Quoted(family_name) + " is not installed";
+    if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &offered) == FcResultMatch) {
+      message += " (fontconfig offers " + Quoted(AsChars(offered)) + ")";
+    }
+    return message;
+  }
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
+    return "font " + Quoted(family_name) + " has no file";
+  }
+  found.path = AsChars(file);
+  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.index) != FcResultMatch) found.index = 0;
+  found.monospace = IsMonospace(match.get());
+  return "";
+}
+
+// A face as Wine takes it: scalable TrueType or OpenType with the tables its
+// text metrics come from, and a Unicode character map.
+std::string CheckFace(FT_Face face, const std::string& label) {
+  if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || !FT_Get_Sfnt_Table(face, FT_SFNT_OS2) ||
+      !FT_Get_Sfnt_Table(face, FT_SFNT_HHEA) || !FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)) {
+    return "font " + label + " is not a TrueType or OpenType font";
+  }
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return "font " + label + " has no Unicode character map";
+  return "";
+}
+
+}  // namespace
 
 std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table) {
-  const std::string name = font.empty() ? kDefaultGlyphFace : font;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
-  FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) return "no font named '" + name + "'";
-  FT_Library library;
-  FT_Init_FreeType(&library);
-  FT_Face face;
-  if (FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face) != 0) {
-    FcPatternDestroy(match);
-    FT_Done_FreeType(library);
-    return "cannot read the font '" + name + "'";
+  const std::string asked = font.empty() ? std::string(kDefaultGlyphFace) : font;
+  std::error_code error;
+  const bool is_file = asked.find('/') != std::string::npos || std::filesystem::is_regular_file(asked, error);
+  const std::string label = Quoted(asked);
+
+  FaceFile face_file;
+  if (is_file) {
+    if (!std::filesystem::exists(asked, error)) return "font file " + label + " does not exist";
+    face_file.path = asked;
+  } else if (std::string message = FindFace(asked, face_file); !message.empty()) {
+    return message;
   }
-  FcPatternDestroy(match);
-  FT_Set_Pixel_Sizes(face, 0, 13);
-  const int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+
+  FT_Library raw_library = nullptr;
+  if (FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
+  OwnedFtLibrary library(raw_library);
+  FT_Face raw_face = nullptr;
+  const std::string cannot_read = "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
+  if (FT_New_Face(library.get(), face_file.path.c_str(), face_file.index, &raw_face) != 0) return cannot_read;
+  OwnedFtFace face(raw_face);
+  if (std::string message = CheckFace(face.get(), label); !message.empty()) return message;
+  if (!face_file.monospace) {
+    OwnedFcPattern described(FcFreeTypeQueryFace(face.get(), AsFcChars(face_file.path), face_file.index, nullptr));
+    if (!described) return cannot_read;
+    face_file.monospace = IsMonospace(described.get());
+  }
+  if (!*face_file.monospace) return "font " + label + " is not monospace";
+  if (FT_Set_Pixel_Sizes(face.get(), 0, kGlyphPixelSize) != 0) return cannot_read;
+
+  const CellTextMetrics metrics = TextMetricsOf(face.get());
+  GlyphMaskTable drawn;
   for (int code = 1; code < GLYPH_CODES; ++code) {
-    table.rows[code] = {};
-    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) continue;
-    const FT_Bitmap& bitmap = face->glyph->bitmap;
-    for (unsigned y = 0; y < bitmap.rows; ++y) {
-      for (unsigned x = 0; x < bitmap.width; ++x) {
-        const int cx = face->glyph->bitmap_left + static_cast<int>(x);
-        const int cy = ascent - face->glyph->bitmap_top + static_cast<int>(y);
-        if (cx < 0 || cy < 0 || cx >= CELL_WIDTH || cy >= CELL_HEIGHT) continue;
-        if (bitmap.buffer[y * bitmap.pitch + x / 8] & (0x80 >> (x % 8))) table.rows[code][cy * CELL_WIDTH + cx] = 1;
-      }
-    }
+    const char32_t ch = CodePage1252ToUnicode(static_cast<unsigned char>(code));
+    if (!DrawCharacterInCell(face.get(), metrics, ch, drawn.rows[code])) return cannot_read;
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
+  for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = drawn.rows[code];
   return "";
 }

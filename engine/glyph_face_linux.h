@@ -1,6 +1,7 @@
 #pragma once
-// The glyph masks of the native build, rendered with FreeType from a face
-// found through fontconfig. Native build only.
+// The glyph mask table of the native build: the glyph font's face found
+// through fontconfig (or given as a file) and drawn with FreeType by the
+// rule of the Windows build's text output under Wine.
 #include <string>
 
 #include "engine/glyph_mask_table.h"
@@ -8,8 +9,6 @@
 // The face the application's glyph font becomes in the project's Wine prefix.
 inline constexpr const char* kDefaultGlyphFace = "DejaVu Sans Mono";
 
-// Fills rows 1..255 of `table` from `font`: a fontconfig name or a font file
-// path (empty: the default face). Returns "" on success, or a one-line message
-// for the user when the face is missing, not monospace or cannot be read; the
-// table is then left untouched.
+// Fills rows 1..255 of `table` from `font`: a fontconfig name or a font file path (empty: the default face).
+// Returns "" on success, or a one-line message for the user when the face is missing (fontconfig's match is not the family asked for), not monospace, or cannot be read (damaged file); the table is then left untouched.
 std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table);

@@ -4,6 +4,7 @@
 //   gw_bench.exe convert [--no-window] PICTURE
 //                                            (Windows) per-pixel method against the fast path, the
 //                                            stages, the matchers, the preview, the progress updates
+//   gw_bench masks [FONT]                    (native) building the glyph mask table, whole and by stage
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,8 @@
 #include "matcher_bench.h"
 #ifdef _WIN32
 #include "conversion_bench_win.h"
+#else
+#include "glyph_masks_bench_linux.h"
 #endif
 
 namespace {
@@ -38,7 +41,8 @@ int RunMatcherSection(const std::string& masks_path, const std::string& picture_
 int Usage() {
   std::fprintf(stderr,
                "usage: gw_bench matcher MASKS.txt PICTURE.ppm\n"
-               "       gw_bench convert [--no-window] PICTURE   (Windows build)\n");
+               "       gw_bench convert [--no-window] PICTURE   (Windows build)\n"
+               "       gw_bench masks [FONT]                    (native build)\n");
   return 2;
 }
 
@@ -50,6 +54,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "convert") == 0) return RunConversionBench(argv[2], true);
   if (argc == 4 && std::strcmp(argv[1], "convert") == 0 && std::strcmp(argv[2], "--no-window") == 0) {
     return RunConversionBench(argv[3], false);
+  }
+#else
+  if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "masks") == 0) {
+    return RunGlyphMasksBench(argc == 3 ? argv[2] : "") ? 0 : 1;
   }
 #endif
   return Usage();
