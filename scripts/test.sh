@@ -11,6 +11,10 @@
 #           (libFuzzer, ASan, UBSan), each run for a fixed number of inputs
 #           over the library samples
 #   win64   x86_64 Windows build, its tests under wine64 in an Xvfb display
+#   desktop the application started by scripts/run.sh in the prefix for
+#           running, under a window manager (openbox) in an Xvfb display of
+#           its own: framed, moved and closed by the manager; the same glyphs
+#           as in the tests' prefix (tests/desktop/run_desktop_check.sh)
 #   win32   i686 Windows build (the release build): compiles, links, and is a
 #           PE32 i386 program carrying its manifest
 #   i686    the i686 build run under 32-bit Wine through the qemu-i386 emulator
@@ -19,7 +23,7 @@
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-GW_ALL_STAGES="native fuzz win64 win32 i686"
+GW_ALL_STAGES="native fuzz win64 desktop win32 i686"
 stages=${GW_STAGES:-$GW_ALL_STAGES}
 # A hung test must not eat the whole CI budget.
 ctest_timeout=${GW_TEST_TIMEOUT:-600}
@@ -61,6 +65,12 @@ stage_win64() {
   gw_stop_wineserver
   gw_stop_xvfb
   return $rc
+}
+
+# Its own display and window manager, so the other stages' displays stay
+# without one; scripts/run.sh builds what it needs.
+stage_desktop() {
+  "$GW_REPO/tests/desktop/run_desktop_check.sh"
 }
 
 # The i686 program must be a PE32 i386 executable with a manifest resource
