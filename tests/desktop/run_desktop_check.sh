@@ -111,7 +111,11 @@ wait_for 20 wmctrl -m > /dev/null 2>&1 || fail "openbox did not start (log: $wor
 step "starting scripts/run.sh $picture"
 "$GW_REPO/scripts/run.sh" "$picture" > "$work/run.log" 2>&1 &
 run_pid=$!
-window_shown() { w=$(app_window) && [ -n "$w" ] && is_state "$w" Normal; }
+# Sets w; gives up at once when run.sh has ended.
+window_shown() {
+  kill -0 "$run_pid" 2> /dev/null || fail "run.sh ended before a window appeared (log: $work/run.log)"
+  w=$(app_window) && [ -n "$w" ] && is_state "$w" Normal
+}
 w=
 # The first run prepares the prefix: it takes a while.
 wait_for 240 window_shown || fail "no Glyphwright window appeared (log: $work/run.log)"
@@ -166,7 +170,8 @@ import -window root "$work/screenshot.png" || fail "no screenshot"
 
 # Closed through the manager: the program ends by itself, with exit code 0.
 wmctrl -i -c "$w"
-wait_for 30 eval '! kill -0 "$run_pid" 2> /dev/null' || fail "the program did not end after the manager closed it"
+program_ended() { ! kill -0 "$run_pid" 2> /dev/null; }
+wait_for 30 program_ended || fail "the program did not end after the manager closed it"
 wait "$run_pid"
 rc=$?
 run_pid=
