@@ -68,9 +68,10 @@ stage_win64() {
 }
 
 # Its own display and window manager, so the other stages' displays stay
-# without one; scripts/run.sh builds what it needs.
+# without one; scripts/run.sh builds what it needs. Its waits are bounded,
+# the whole check too.
 stage_desktop() {
-  "$GW_REPO/tests/desktop/run_desktop_check.sh"
+  timeout "$ctest_timeout" "$GW_REPO/tests/desktop/run_desktop_check.sh"
 }
 
 # The i686 program must be a PE32 i386 executable with a manifest resource
