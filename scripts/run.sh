@@ -22,20 +22,23 @@ dir=$GW_BUILD/win64
 # everything after the other.
 gw_configure_windows x86_64-w64-mingw32 "$dir" > /dev/null
 gw_build "$dir" glyphwright glyphwright-cli
-GW_WINEPREFIX=$(gw_running_prefix)
-export GW_WINEPREFIX
-"$GW_REPO/scripts/wine-prefix.sh" running
 
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 << MSG
 glyphwright opens windows and needs an X display, but DISPLAY is not set.
 Run it from a desktop session, or start a virtual one with a window manager, e.g.:
-  Xvfb :99 -screen 0 1280x1024x24 & DISPLAY=:99 openbox & DISPLAY=:99 scripts/run.sh
+  Xvfb :99 -screen 0 1280x1024x24 & sleep 1; DISPLAY=:99 openbox &
+  DISPLAY=:99 scripts/run.sh
 Without a display, use the console program under wine64 instead:
-  scripts/wine-run.sh build/win64/glyphwright-cli.exe masks
+  scripts/wine-prefix.sh && scripts/wine-run.sh build/win64/glyphwright-cli.exe masks
 MSG
   exit 2
 fi
+
+# The prefix for running, prepared on first use.
+GW_WINEPREFIX=$(gw_running_prefix)
+export GW_WINEPREFIX
+"$GW_REPO/scripts/wine-prefix.sh" running
 
 # Wine leaves a managed window to the window manager: without one it gets
 # no frame at all. A manager announces itself on the root window.
