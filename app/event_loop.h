@@ -2,8 +2,8 @@
 // The application's event loop and the document state it owns. Win32 only.
 #include <string>
 
-// Waits for events until the close event, then ends the application; never returns.
-[[noreturn]] void RunEventLoop();
+// Waits for events and runs their commands until the close event.
+void RunEventLoop();
 
 // What a press of the control with this number does (the loop calls it for
 // every control event).

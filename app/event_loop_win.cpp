@@ -1,8 +1,10 @@
 // The event loop: one event at a time, button presses turned into commands.
 #include "app/event_loop.h"
 
-#include "app/commands.h"
-#include "app/startup.h"
+#include "app/load_command.h"
+#include "app/output_commands.h"
+#include "engine/create_ascii_win.h"
+#include "engine/preview_refresh_win.h"
 #include "imaging/drawing.h"
 #include "imaging/image_slots.h"
 #include "ui/control_ids.h"
@@ -67,5 +69,4 @@ void RunEventLoop() {
     if (code == EVENT_CLOSE) break;
     if (code == EVENT_CONTROL) DispatchControlEvent(control);
   }
-  EndApplication();
 }

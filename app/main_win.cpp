@@ -5,5 +5,5 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The command line is not read here; "Load image" reads it when pressed.
-  StartApplication(GetModuleHandleA(nullptr));
+  StartApplication();
 }

@@ -1,13 +1,9 @@
 #pragma once
-#include <windows.h>
+// The application's start and end. Win32 only.
 
-// Brings up every layer up to and including the glyph mask table, in the fixed
-// order the rest of the program relies on. Shared by the application and the CLI;
-// `with_windows` adds the window, control and dialog layers.
-void StartCoreLayers(HINSTANCE instance, bool with_windows);
-
-// Start-up, the main window and the event loop; never returns.
-[[noreturn]] void StartApplication(HINSTANCE instance);
+// Start-up, the main window and the event loop until the close event, then
+// EndApplication.
+[[noreturn]] void StartApplication();
 
 // Frees images, closes windows, frees fonts, closes files, then ends the process with exit code 0.
 [[noreturn]] void EndApplication();

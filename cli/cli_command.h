@@ -6,7 +6,8 @@
 
 struct CliCommand {
   const char* name;
-  const char* usage;  // one line, after "glyphwright-cli "
+  const char* synopsis;  // one line, after "glyphwright-cli "
+  const char* help;      // `glyphwright-cli NAME --help`: what it does, then one line per option
   // Arguments after the command name; returns the process exit code.
   int (*run)(const std::vector<std::string>& args);
 };
@@ -15,6 +16,11 @@ struct CliCommandRegistration {
   explicit CliCommandRegistration(const CliCommand& command);
 };
 
-// Brings up the layers the commands share with the application: drawing, fonts,
-// images, decoders, the glyph font and the glyph masks.
-void StartCliLayers();
+// Exit codes: 0 done, 1 a picture, face or file failed, 2 the command line is wrong.
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+// True when `args` asks for the command's help (`--help` before any `--`).
+bool AsksForHelp(const std::vector<std::string>& args);
+// Prints the command's help on standard output; exit code 0.
+int PrintCommandHelp(const CliCommand& command);

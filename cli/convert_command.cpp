@@ -1,51 +1,186 @@
-// glyphwright-cli convert: the bytes "Create ASCII" followed by "Save ASCII" would write.
+// glyphwright-cli convert: pictures to text art. Without options, the bytes
+// "Create ASCII" followed by "Save ASCII" would write (in the Windows build).
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
 
+#include "cli/art_output.h"
+#include "cli/batch_plan.h"
 #include "cli/cli_command.h"
-#include "cli/picture_arguments.h"
+#include "cli/cli_engine.h"
+#include "cli/command_line.h"
+#include "cli/console.h"
+#include "cli/convert_options.h"
+#include "cli/output_file.h"
+#include "cli/picture_conversion.h"
+#include "cli/picture_source.h"
 #include "cli/process_stats.h"
-#include "engine/slot_conversion_win.h"
-#include "imaging/image_slots.h"
+#include "cli/progress_display.h"
+#include "cli/standard_input.h"
+#include "engine/character_sets.h"
 
 namespace {
 
 constexpr const char* kName = "convert";
 
-int RunConvert(const std::vector<std::string>& all_args) {
-  // --stats is this command's own; the rest are the usual picture arguments.
-  std::vector<std::string> args;
-  bool with_stats = false;
-  for (const std::string& arg : all_args) {
-    if (arg == "--stats" && args.end() == std::find(args.begin(), args.end(), "--")) {
-      with_stats = true;
-    } else {
-      args.push_back(arg);
+// A picture this large is worth a progress line on its own.
+constexpr long long kLargePicturePixels = 16'000'000;
+
+std::string Prefixed(const std::string& message) { return std::string("glyphwright-cli ") + kName + ": " + message; }
+
+class Conversion {
+ public:
+  Conversion(const ConvertOptions& options, std::vector<std::string> sources, std::vector<std::string> destinations,
+             ProgressDisplay& progress, PhaseStats& stats)
+      : options_(options),
+        sources_(std::move(sources)),
+        destinations_(std::move(destinations)),
+        progress_(progress),
+        stats_(stats),
+        matcher_(TheGlyphMaskTable(), AllowedCodesOf(options.character_set)) {}
+
+  // Converts every picture on `jobs` threads; the number that failed.
+  int Run(int jobs) {
+    std::vector<std::thread> workers;
+    for (int i = 1; i < jobs; ++i) workers.emplace_back([this] { Work(); });
+    Work();
+    for (std::thread& worker : workers) worker.join();
+    return failures_.load();
+  }
+
+ private:
+  void Work() {
+    for (std::size_t i = next_++; i < sources_.size(); i = next_++) {
+      progress_.Started(options_.pictures[i]);
+      if (!ConvertOne(i)) ++failures_;
+      progress_.Finished();
     }
   }
-  PictureArguments parsed;
-  const std::string error = ParsePictureArguments(args, true, 1, parsed);
-  if (!error.empty()) {
-    std::fprintf(stderr, "glyphwright-cli %s: %s\n", kName, error.c_str());
-    return 2;
+
+  bool ConvertOne(std::size_t i) {
+    const std::string& shown = options_.pictures[i];
+    std::unique_ptr<PictureSource> picture = OpenPicture(sources_[i], ReductionFor(options_.picture.size));
+    if (!picture) return Failed("cannot load the picture '" + shown + "'");
+    std::string error;
+    std::optional<PictureText> art = ConvertPicture(*picture, options_.picture, matcher_, error);
+    picture.reset();  // the Windows build's source slot is free for the next picture
+    if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
+    stats_.EndPhase("loading");
+    stats_.EndPhase("conversion");
+    if (options_.verbose) {
+      progress_.Message(Prefixed("'" + shown + "': " + std::to_string(art->width) + " x " +
+                                 std::to_string(art->height) + " pixels, threshold " + std::to_string(art->threshold) +
+                                 (options_.picture.automatic_threshold ? " (automatic)" : "")));
+    }
+    const std::string title = shown == "-" ? kStandardInputName : std::filesystem::path(shown).filename().string();
+    std::optional<ArtBytes> bytes = FormatArt(*art, options_, TheGlyphMaskTable(), title, error);
+    if (!bytes) return Failed("'" + shown + "': " + error);
+    const std::string& destination = destinations_[i];
+    bool written = false;
+    if (destination.empty() && options_.format == OutputFormat::kText) {
+      written = WriteTextToStandardOutput(bytes->bytes, bytes->console_text);
+      if (!written) progress_.Message(Prefixed("cannot write to standard output"));
+    } else {
+      written = WriteOutput(kName, destination, bytes->bytes);
+    }
+    stats_.EndPhase("writing");
+    return written;
   }
-  PhaseStats stats(with_stats);
-  StartCliLayers();
+
+  bool Failed(const std::string& message) {
+    progress_.Message(Prefixed(message));
+    return false;
+  }
+
+  const ConvertOptions& options_;
+  std::vector<std::string> sources_;       // the files read (standard input's temporary file for "-")
+  std::vector<std::string> destinations_;  // "" for standard output
+  ProgressDisplay& progress_;
+  PhaseStats& stats_;
+  GlyphMatcher matcher_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<int> failures_{0};
+};
+
+int RunConvert(const std::vector<std::string>& args) {
+  ParsedArguments parsed;
+  ConvertOptions options;
+  std::vector<std::string> destinations;
+  std::string error = ParseArguments(args, ConvertOptionSpecs(), parsed);
+  if (error.empty()) error = ReadConvertOptions(parsed, options);
+  if (error.empty()) error = PlanDestinations(options, destinations);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", Prefixed(error).c_str());
+    return kExitUsage;
+  }
+  PhaseStats stats(options.stats && options.pictures.size() == 1);
+  std::vector<std::string> sources = options.pictures;
+  StandardInputFile standard_input;
+  if (std::find(sources.begin(), sources.end(), "-") != sources.end()) {
+    error = standard_input.ReadAll();
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", Prefixed(error).c_str());
+      return kExitFailure;
+    }
+    std::replace(sources.begin(), sources.end(), std::string("-"), standard_input.path());
+  }
+  if (!options.output_dir.empty()) {
+    std::error_code made;
+    std::filesystem::create_directories(options.output_dir, made);
+  }
+  if (!StartCliEngine(kName, options.font)) return kExitFailure;
   stats.EndPhase("start-up");
-  if (!LoadSourcePicture(kName, parsed.positional[0])) return 1;
-  stats.EndPhase("loading");
-  const ConversionResult result = ConvertSlotToText(IMAGE_SOURCE, parsed.threshold);
-  stats.EndPhase("conversion");
-  const bool written = WriteOutputBytes(kName, parsed.output, result.text);
-  stats.EndPhase("writing");
+
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  const int jobs = std::clamp<int>(options.jobs > 0 ? options.jobs : static_cast<int>(processors), 1,
+                                   static_cast<int>(options.pictures.size()));
+  bool long_work = options.pictures.size() > 1;
+  if (!long_work && options.pictures[0] != "-") {
+    std::error_code size_error;
+    // A large file is a large picture, near enough, to decide on a progress line.
+    long_work = std::filesystem::file_size(options.pictures[0], size_error) > kLargePicturePixels / 4 && !size_error;
+  }
+  ProgressDisplay progress(long_work && !options.quiet && StandardErrorIsTerminal(), options.pictures.size());
+  Conversion conversion(options, std::move(sources), std::move(destinations), progress, stats);
+  const int failures = conversion.Run(jobs);
   stats.Print();
-  return written ? 0 : 1;
+  return failures == 0 ? 0 : kExitFailure;
 }
 
-const CliCommandRegistration kConvert({kName,
-                                       "convert [--threshold N] [--output FILE] [--stats] PICTURE   the picture as text "
-                                       "art (to standard output without --output); --stats: CPU time and peak "
-                                       "memory of each phase on standard error",
-                                       RunConvert});
+const CliCommandRegistration kConvert(
+    {kName, "convert [options] PICTURE...",
+     "Converts each picture into text art: one character for each 8 x 13 cell, the one whose\n"
+     "glyph agrees best with the cell's ink. PICTURE may be - for standard input. One picture\n"
+     "goes to standard output (or --output); several need --output-dir.\n"
+     "\n"
+     "options:\n"
+     "  --threshold N|auto  ink where red + green + blue <= N, 0 to 733 (default 366);\n"
+     "                      auto: Otsu's method on the picture's histogram\n"
+     "  --invert            light ink on a dark background: each component c becomes 255 - c\n"
+     "  --columns N         resize the picture so that the text has N columns (1 to 32767)\n"
+     "  --rows N            resize the picture so that the text has N rows (1 to 32767)\n"
+     "  --size CxR          the largest size that fits C columns and R rows, aspect kept\n"
+     "  --charset SET       all (default), printable (code page 1252 characters without\n"
+     "                      control codes) or ascii (codes 32 to 126)\n"
+     "  --encoding ENC      utf-8 or cp1252 (default: utf-8 natively, cp1252 on Windows)\n"
+     "  --newline NL        lf or crlf (default: lf natively, crlf on Windows)\n"
+     "  --format FMT        text (default), html (a page holding the text) or png (the glyph\n"
+     "                      masks of the chosen characters as a picture)\n"
+     "  --cell-scale K      with --format png: each pixel K x K (1 to 16, default 1)\n"
+     "  --output FILE       write the result of the one picture to FILE\n"
+     "  --output-dir DIR    write DIR/<name>.<txt|html|png> for each picture\n"
+     "  --jobs N            convert N pictures at a time (default: one per processor)\n"
+     "  --quiet             no progress line on a terminal\n"
+     "  --verbose           each picture's converted size and threshold on standard error\n"
+     "  --stats             CPU time and peak memory of each phase on standard error\n"
+     "  --font FACE         (native build) the glyph face: a fontconfig name or a font file\n"
+     "  --help              this text\n"
+     "\n"
+     "Exit status: 0 done, 1 a picture or file failed (the others are still converted),\n"
+     "2 the command line is wrong (nothing is written).\n",
+     RunConvert});
 
 }  // namespace

@@ -1,81 +1,76 @@
 // glyphwright-cli pixels PICTURE OUT.ppm: loads a picture exactly as the
-// application does and writes what ReadPixel sees for every pixel as a binary
+// application does and writes what the engine sees of every pixel as a binary
 // PPM, so tests and users can see what the program sees.
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "imaging/drawing.h"
-#include "imaging/image_loader.h"
-#include "imaging/image_slots.h"
+#include "cli/cli_engine.h"
+#include "cli/command_line.h"
+#include "cli/output_file.h"
+#include "cli/picture_source.h"
+#include "engine/portable_pixmap.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+constexpr const char* kName = "pixels";
 
-// Rows read from the bitmap at a time: a few megabytes of colours at most.
-constexpr int kRowsPerRead = 64;
-
-bool WritePixels(std::FILE* out, int width, int height) {
-  if (std::fprintf(out, "P6\n%d %d\n255\n", width, height) < 0) return false;
-  std::vector<ColorRef> colours;
-  std::vector<unsigned char> bytes;
-  for (int y0 = 0; y0 < height; y0 += kRowsPerRead) {
-    const int rows = std::min(kRowsPerRead, height - y0);
-    if (!ReadImageRows(IMAGE_SOURCE, y0, rows, colours)) return false;
-    bytes.clear();
-    for (const ColorRef colour : colours) {
-      bytes.push_back(static_cast<unsigned char>(RedOf(colour)));
-      bytes.push_back(static_cast<unsigned char>(GreenOf(colour)));
-      bytes.push_back(static_cast<unsigned char>(BlueOf(colour)));
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;
+// One picture into one PPM file, streamed: a picture at the size limit
+// would not fit in memory twice. False after printing why not.
+bool WritePixels(const std::string& picture_path, const std::string& output) {
+  std::unique_ptr<PictureSource> picture = OpenPicture(picture_path);
+  StreamedOutput result = StreamedOutput::kProducerFailed;
+  if (picture) {
+    result = WriteOutputStream(kName, output, [&](std::FILE* out) {
+      const std::string header = PortablePixmapHeader(picture->width(), picture->height());
+      std::fwrite(header.data(), 1, header.size(), out);
+      std::string bytes;
+      const bool read = picture->ReadRows([&](int, int rows, const ColorRef* pixels) {
+        bytes.clear();
+        AppendPortablePixmapRows(pixels, static_cast<std::size_t>(rows) * picture->width(), bytes);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+      });
+      // A failed write shows in the stream's error state.
+      return read;
+    });
   }
-  return true;
-}
-
-// One picture into one PPM file; false after printing why not.
-bool ConvertPicture(const std::string& picture, const std::string& output) {
-  if (!LoadImageFile(IMAGE_SOURCE, picture.c_str())) {
-    std::fprintf(stderr, "glyphwright-cli pixels: cannot load the picture '%s'\n", picture.c_str());
-    return false;
+  if (result == StreamedOutput::kProducerFailed) {
+    std::fprintf(stderr, "glyphwright-cli %s: cannot load the picture '%s'\n", kName, picture_path.c_str());
   }
-  const int width = CurrentImageWidth();
-  const int height = CurrentImageHeight();
-  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(output.c_str(), "wb"));
-  if (!out) {
-    std::fprintf(stderr, "glyphwright-cli pixels: cannot create '%s'\n", output.c_str());
-    return false;
-  }
-  const bool written = WritePixels(out.get(), width, height);
-  if (!written || std::fclose(out.release()) != 0) {
-    std::fprintf(stderr, "glyphwright-cli pixels: cannot write '%s'\n", output.c_str());
-    std::remove(output.c_str());
-    return false;
-  }
-  std::printf("%s: %d x %d\n", picture.c_str(), width, height);
+  if (result != StreamedOutput::kWritten) return false;
+  std::printf("%s: %d x %d\n", picture_path.c_str(), picture->width(), picture->height());
   return true;
 }
 
 // Several pairs may follow one another: one start-up serves them all.
 int RunPixels(const std::vector<std::string>& args) {
-  if (args.empty() || args.size() % 2 != 0) {
-    std::fprintf(stderr, "glyphwright-cli pixels: expects PICTURE OUT.ppm [PICTURE OUT.ppm]...\n");
-    return 2;
+  ParsedArguments parsed;
+  std::string error = ParseArguments(args, {}, parsed);
+  if (error.empty() && (parsed.positional.empty() || parsed.positional.size() % 2 != 0)) {
+    error = "expects PICTURE OUT.ppm [PICTURE OUT.ppm]...";
   }
-  StartCliLayers();
+  if (!error.empty()) {
+    std::fprintf(stderr, "glyphwright-cli %s: %s\n", kName, error.c_str());
+    return kExitUsage;
+  }
+  if (!StartCliEngine(kName)) return kExitFailure;
   int failures = 0;
-  for (std::size_t i = 0; i < args.size(); i += 2) failures += !ConvertPicture(args[i], args[i + 1]);
+  for (std::size_t i = 0; i < parsed.positional.size(); i += 2) {
+    failures += !WritePixels(parsed.positional[i], parsed.positional[i + 1]);
+  }
   std::fflush(stdout);
-  return failures == 0 ? 0 : 1;
+  return failures == 0 ? 0 : kExitFailure;
 }
 
 const CliCommandRegistration kPixels(
-    {"pixels", "pixels PICTURE OUT.ppm...   write each loaded picture's pixels as a binary PPM", RunPixels});
+    {kName, "pixels PICTURE OUT.ppm...",
+     "Loads each picture as the application does and writes its pixels, as the engine sees\n"
+     "them, as a binary PPM file; prints each picture's size.\n"
+     "\n"
+     "options:\n"
+     "  --help           this text\n",
+     RunPixels});
 
 }  // namespace

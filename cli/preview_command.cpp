@@ -1,56 +1,76 @@
-// glyphwright-cli preview: the 285 x 273 black-and-white preview as a binary PPM file.
+// glyphwright-cli preview: the black-and-white picture as a binary PPM file:
+// the window's 285 x 273 preview, or with a size the resized picture exactly
+// as convert sees it.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/cli_command.h"
-#include "cli/picture_arguments.h"
-#include "engine/preview_win.h"
-#include "imaging/drawing.h"
+#include "cli/cli_engine.h"
+#include "cli/command_line.h"
+#include "cli/convert_options.h"
+#include "cli/output_file.h"
+#include "cli/picture_conversion.h"
+#include "cli/picture_source.h"
+#include "cli/window_preview.h"
+#include "engine/black_white.h"
+#include "engine/portable_pixmap.h"
 #include "imaging/image_slots.h"
 
 namespace {
 
 constexpr const char* kName = "preview";
 
-std::string PortablePixmap(int width, int height, const std::vector<ColorRef>& pixels) {
-  std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-  ppm.reserve(ppm.size() + pixels.size() * 3);
-  for (ColorRef c : pixels) {
-    ppm.push_back(static_cast<char>(RedOf(c)));
-    ppm.push_back(static_cast<char>(GreenOf(c)));
-    ppm.push_back(static_cast<char>(BlueOf(c)));
-  }
-  return ppm;
+int Fail(const std::string& message, int code) {
+  std::fprintf(stderr, "glyphwright-cli %s: %s\n", kName, message.c_str());
+  return code;
 }
 
 int RunPreview(const std::vector<std::string>& args) {
-  PictureArguments parsed;
-  const std::string error = ParsePictureArguments(args, false, 2, parsed);
-  if (!error.empty()) {
-    std::fprintf(stderr, "glyphwright-cli %s: %s\n", kName, error.c_str());
-    return 2;
+  ParsedArguments parsed;
+  PictureSettings settings;
+  std::string error = ParseArguments(args, PreviewOptionSpecs(), parsed);
+  if (error.empty()) error = ReadPictureSettings(parsed, settings);
+  if (error.empty() && parsed.positional.size() != 2) {
+    error = "expected 2 file arguments, got " + std::to_string(parsed.positional.size());
   }
-  if (!LoadSourcePicture(kName, parsed.positional[0])) return 1;
-  // The window is not there to make the preview picture; start it white, as
-  // the window does. Only an icon, drawn with its transparency, shows it.
-  if (!NewImage(IMAGE_PREVIEW, PREVIEW_WIDTH, PREVIEW_HEIGHT)) {
-    std::fprintf(stderr, "glyphwright-cli %s: cannot make the preview picture\n", kName);
-    return 1;
+  if (!error.empty()) return Fail(error, kExitUsage);
+  if (!StartCliEngine(kName)) return kExitFailure;
+  const std::string& path = parsed.positional[0];
+  std::unique_ptr<PictureSource> picture = OpenPicture(path, ReductionFor(settings.size));
+  if (!picture) return Fail("cannot load the picture '" + path + "'", kExitFailure);
+  HeldPicture shown;
+  if (settings.size.columns > 0 || settings.size.rows > 0) {
+    std::optional<HeldPicture> held = HoldPicture(*picture, settings, error);
+    if (!held) return Fail(error + ": '" + path + "'", kExitFailure);
+    shown = std::move(*held);
+  } else {
+    std::optional<std::vector<ColorRef>> colours = WindowPreviewColours(*picture);
+    if (!colours) return Fail("cannot make the preview of '" + path + "'", kExitFailure);
+    shown = {PREVIEW_WIDTH, PREVIEW_HEIGHT, std::move(*colours)};
+    if (settings.invert) InvertPixels(shown.pixels);
   }
-  BeginDrawing(CurrentImageTarget());
-  FillBox(0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT, kWhite);
-  EndDrawing();
-  RenderPreview(parsed.threshold);
-  std::vector<ColorRef> pixels;
-  if (!ReadImageRows(IMAGE_PREVIEW, 0, PREVIEW_HEIGHT, pixels)) {
-    std::fprintf(stderr, "glyphwright-cli %s: cannot read the preview picture\n", kName);
-    return 1;
-  }
-  return WriteOutputBytes(kName, parsed.positional[1], PortablePixmap(PREVIEW_WIDTH, PREVIEW_HEIGHT, pixels)) ? 0 : 1;
+  ThresholdPixels(shown.pixels, ThresholdFor(settings, shown.pixels));
+  std::string ppm = PortablePixmapHeader(shown.width, shown.height);
+  AppendPortablePixmapRows(shown.pixels.data(), shown.pixels.size(), ppm);
+  return WriteOutput(kName, parsed.positional[1], ppm) ? 0 : kExitFailure;
 }
 
-const CliCommandRegistration kPreview({kName, "preview [--threshold N] PICTURE OUT.ppm   the black-and-white preview",
-                                       RunPreview});
+const CliCommandRegistration kPreview(
+    {kName, "preview [options] PICTURE OUT.ppm",
+     "Writes the picture in black (ink) and white (background) as a binary PPM file: without a\n"
+     "size, the 285 x 273 preview of the application's window; with one, the resized picture\n"
+     "exactly as convert sees it, one pixel for each of its pixels.\n"
+     "\n"
+     "options:\n"
+     "  --threshold N|auto  ink where red + green + blue <= N, 0 to 733 (default 366);\n"
+     "                      auto: Otsu's method on the picture's histogram\n"
+     "  --invert            light ink on a dark background: each component c becomes 255 - c\n"
+     "  --columns N         resize so that the text has N columns (1 to 32767)\n"
+     "  --rows N            resize so that the text has N rows (1 to 32767)\n"
+     "  --size CxR          the largest size that fits C columns and R rows, aspect kept\n"
+     "  --help              this text\n",
+     RunPreview});
 
 }  // namespace

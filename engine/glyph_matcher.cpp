@@ -1,14 +1,21 @@
 #include "engine/glyph_matcher.h"
 
+#include <stdexcept>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #define GW_X86 1
 #endif
 
 std::uint8_t MatchCellBytes(const GlyphMaskTable& table, const CellMask& cell) {
+  return MatchCellBytes(table, cell, AllowedCodesOf(CharacterSet::kAll));
+}
+
+std::uint8_t MatchCellBytes(const GlyphMaskTable& table, const CellMask& cell, const AllowedCodes& allowed) {
   int best_score = -1;
   int best_code = 0;
   for (int code = 1; code < GLYPH_CODES; ++code) {
+    if (!allowed.test(code)) continue;
     int score = 0;
     for (int j = 0; j < CELL_PIXELS; ++j) score += cell[j] == table.rows[code][j];
     // Strictly greater: on a tie the lower code, found first, stays.
@@ -89,8 +96,22 @@ PopcountMethod FastestPopcountMethod() {
 }
 
 GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, PopcountMethod method)
+    : GlyphMatcher(table, AllowedCodesOf(CharacterSet::kAll), method) {}
+
+GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allowed, PopcountMethod method)
     : method_(method), match_(MatchWithSoftwarePopcount) {
-  for (int code = 1; code < GLYPH_CODES; ++code) masks_[code] = CellBitsFromMask(table.rows[code]);
+  int entry = 1;
+  for (int code = 1; code < GLYPH_CODES; ++code) {
+    if (!allowed.test(code)) continue;
+    masks_[entry] = CellBitsFromMask(table.rows[code]);
+    codes_[entry] = static_cast<std::uint8_t>(code);
+    ++entry;
+  }
+  if (entry == 1) throw std::invalid_argument("no character code is allowed");
+  for (; entry < GLYPH_CODES; ++entry) {
+    masks_[entry] = masks_[1];
+    codes_[entry] = codes_[1];
+  }
 #ifdef GW_X86
   if (method == PopcountMethod::kHardware && HardwarePopcountAvailable()) {
     match_ = MatchWithHardwarePopcount;

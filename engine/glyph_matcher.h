@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "engine/cell_bits.h"
+#include "engine/character_sets.h"
 #include "engine/glyph_mask_table.h"
 
 // The plain method: 255 codes x 104 byte comparisons. Kept as the reference
 // the fast matcher is checked and measured against.
 std::uint8_t MatchCellBytes(const GlyphMaskTable& table, const CellMask& cell);
+// The same over the allowed codes only; the lowest allowed code wins a tie.
+std::uint8_t MatchCellBytes(const GlyphMaskTable& table, const CellMask& cell, const AllowedCodes& allowed);
 
 enum class PopcountMethod { kHardware, kSoftware };
 
@@ -22,14 +25,23 @@ PopcountMethod FastestPopcountMethod();
 class GlyphMatcher {
  public:
   explicit GlyphMatcher(const GlyphMaskTable& table, PopcountMethod method = FastestPopcountMethod());
+  // Chooses among the allowed codes only (at least one of 1..255, else
+  // std::invalid_argument); the lowest allowed code wins a tie.
+  GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allowed,
+               PopcountMethod method = FastestPopcountMethod());
 
-  std::uint8_t Match(const CellBits& cell) const { return match_(masks_.data(), cell); }
+  std::uint8_t Match(const CellBits& cell) const { return codes_[match_(masks_.data(), cell)]; }
   PopcountMethod method() const { return method_; }
 
   using MatchFunction = std::uint8_t (*)(const CellBits* masks, const CellBits& cell);
 
  private:
-  std::array<CellBits, GLYPH_CODES> masks_{};  // indexed by code; entry 0 is never matched
+  // Entries 1..255 hold the allowed codes' masks in rising code order, then
+  // copies of the first one to fill: a copy ties with its original and comes
+  // later, so it never wins, and every set keeps the one fixed loop. Entry 0
+  // is never matched.
+  std::array<CellBits, GLYPH_CODES> masks_{};
+  std::array<std::uint8_t, GLYPH_CODES> codes_{};  // the code of each entry
   PopcountMethod method_;
   MatchFunction match_;
 };

@@ -6,8 +6,6 @@
 #include "engine/black_white.h"
 #include "imaging/drawing.h"
 #include "imaging/image_slots.h"
-#include "ui/control_ids.h"
-#include "ui/window_layer.h"
 
 namespace {
 
@@ -48,10 +46,4 @@ void RenderPreview(int threshold) {
   DrawImageScaled(SelectImage(IMAGE_SOURCE), 0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT);
   EndDrawing();
   RenderBlackWhite(IMAGE_PREVIEW, threshold);
-}
-
-void RefreshPreview() {
-  RenderPreview(static_cast<int>(GetControlState(ID_THRESHOLD)));
-  // The control shows the slot's bitmap without a copy; handing it over again repaints it.
-  SetControlState(ID_PREVIEW, reinterpret_cast<INT_PTR>(SelectImage(IMAGE_PREVIEW)));
 }

@@ -14,6 +14,3 @@ void RenderBlackWhitePixelByPixel(int slot, int threshold);
 // Draws the source picture scaled into the preview picture and thresholds
 // it. Needs a picture in the source slot and the preview slot.
 void RenderPreview(int threshold);
-
-// RenderPreview at the slider's value, then the preview control shows it.
-void RefreshPreview();

@@ -128,20 +128,74 @@ void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int thr
   cells[full_cells] = last;
 }
 
+// What a conversion keeps between bands.
+struct StreamingTextConversion::Walk {
+  Walk(int width, int height, const GlyphMatcher& matcher, const ProgressCallback& on_progress)
+      : builder(width, height, on_progress), codes(matcher), band(static_cast<std::size_t>(std::max(width, 0)) * CELL_HEIGHT) {}
+
+  CellTextBuilder builder;
+  RecentCellCodes codes;
+  std::vector<ColorRef> band;  // up to 13 rows of the band being collected
+  std::vector<CellBits> cells;
+  int band_rows = 0;           // rows collected in `band`
+  int rows_taken = 0;          // rows of the picture so far
+};
+
+StreamingTextConversion::StreamingTextConversion(int width, int height, int threshold, const GlyphMatcher& matcher,
+                                                 ProgressCallback on_progress)
+    : width_(width), height_(height), threshold_(threshold), on_progress_(std::move(on_progress)),
+      walk_(std::make_unique<Walk>(width, height, matcher, on_progress_)) {}
+
+StreamingTextConversion::~StreamingTextConversion() = default;
+
+void StreamingTextConversion::TakeRows(int first_row, int rows, const ColorRef* pixels) {
+  // Rows skipped over read as outside the picture.
+  while (walk_->rows_taken < std::min(first_row, height_)) AppendRow(nullptr);
+  for (int r = 0; r < rows && walk_->rows_taken < height_; ++r) {
+    AppendRow(pixels + static_cast<std::size_t>(r) * std::max(width_, 0));
+  }
+}
+
+void StreamingTextConversion::AppendRow(const ColorRef* row) {
+  Walk& walk = *walk_;
+  ColorRef* target = walk.band.data() + static_cast<std::size_t>(walk.band_rows) * std::max(width_, 0);
+  if (row) {
+    std::copy(row, row + std::max(width_, 0), target);
+  } else {
+    std::fill(target, target + std::max(width_, 0), kInvalidColor);
+  }
+  ++walk.rows_taken;
+  if (++walk.band_rows == CELL_HEIGHT) ConvertBand(CELL_HEIGHT);
+}
+
+void StreamingTextConversion::ConvertBand(int rows) {
+  Walk& walk = *walk_;
+  ThresholdBandIntoCells(walk.band.data(), std::max(width_, 0), width_ > 0 ? rows : 0, threshold_, walk.cells);
+  for (const CellBits& cell : walk.cells) walk.builder.AddCell(walk.codes.Match(cell));
+  walk.builder.EndRow();
+  walk.band_rows = 0;
+}
+
+ConversionResult StreamingTextConversion::Finish() {
+  // Bands start at y0 = 0, 13, ... while y0 <= height: the last one holds the
+  // rows left over, none at all when the height is a multiple of 13.
+  if (height_ >= 0) {
+    while (walk_->rows_taken < height_) AppendRow(nullptr);
+    ConvertBand(walk_->band_rows);
+  }
+  return walk_->builder.Finish();
+}
+
 ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,
                                    const RowReader& read_rows, const ProgressCallback& on_progress) {
-  CellTextBuilder builder(width, height, on_progress);
-  RecentCellCodes codes(matcher);
-  std::vector<CellBits> band;
+  StreamingTextConversion conversion(width, height, threshold, matcher, on_progress);
   std::vector<ColorRef> pixels;
-  for (int y0 = 0; y0 <= height; y0 += CELL_HEIGHT) {
-    const int rows = std::max(0, std::min(CELL_HEIGHT, height - y0));
-    if (rows > 0 && width > 0) read_rows(y0, rows, pixels);
-    ThresholdBandIntoCells(pixels.data(), std::max(width, 0), width > 0 ? rows : 0, threshold, band);
-    for (const CellBits& cell : band) builder.AddCell(codes.Match(cell));
-    builder.EndRow();
+  for (int y0 = 0; width > 0 && y0 < height; y0 += CELL_HEIGHT) {
+    const int rows = std::min(CELL_HEIGHT, height - y0);
+    read_rows(y0, rows, pixels);
+    conversion.TakeRows(y0, rows, pixels.data());
   }
-  return builder.Finish();
+  return conversion.Finish();
 }
 
 ConversionResult ConvertPixelsToText(int width, int height, int threshold, const GlyphMaskTable& table,

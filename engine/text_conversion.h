@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,34 @@ using RowReader = std::function<void(int y0, int rows, std::vector<ColorRef>& pi
 // < 13 when the band is cut by the picture's bottom edge: the bit sets of its
 // CellsPerRow(width) cells, pixels outside the picture included.
 void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int threshold, std::vector<CellBits>& cells);
+
+// The cell walk fed with a picture's rows as they come, top to bottom, in
+// bands of any height: each band of 13 rows is thresholded into the cells'
+// bit sets and matched on bits as soon as it is complete.
+class StreamingTextConversion {
+ public:
+  StreamingTextConversion(int width, int height, int threshold, const GlyphMatcher& matcher,
+                          ProgressCallback on_progress = {});
+  StreamingTextConversion(const StreamingTextConversion&) = delete;
+  StreamingTextConversion& operator=(const StreamingTextConversion&) = delete;
+  ~StreamingTextConversion();
+
+  // Rows [first_row, first_row + rows), `width` colours each, in order.
+  void TakeRows(int first_row, int rows, const ColorRef* pixels);
+  // The text; rows never taken read as outside the picture.
+  ConversionResult Finish();
+
+ private:
+  void AppendRow(const ColorRef* row);
+  void ConvertBand(int rows);
+
+  int width_;
+  int height_;
+  int threshold_;
+  ProgressCallback on_progress_;
+  struct Walk;
+  std::unique_ptr<Walk> walk_;
+};
 
 // The fast path: reads the picture one band of 13 rows at a time, thresholds
 // each band into the cells' bit sets in one pass, and matches on bits.

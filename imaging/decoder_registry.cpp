@@ -12,9 +12,14 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+// Filled at start-up, read-only afterwards.
 struct DecoderRegistry {
   std::array<const ImageDecoder*, MAX_IMAGE_DECODERS> table{};
   int count = 0;
+};
+
+// The load in progress: one per thread, as the decoders keep theirs.
+struct DecoderLoad {
   const ImageDecoder* current = nullptr;
   FileHandle open_file;
 };
@@ -22,6 +27,11 @@ struct DecoderRegistry {
 DecoderRegistry& Registry() {
   static DecoderRegistry registry;
   return registry;
+}
+
+DecoderLoad& Load() {
+  thread_local DecoderLoad load;
+  return load;
 }
 
 }  // namespace
@@ -49,43 +59,41 @@ const ImageDecoder* RegisteredImageDecoder(int index) {
   return index >= 0 && index < registry.count ? registry.table[index] : nullptr;
 }
 
-bool FindImageDecoder(const char* path) {
+bool FindImageDecoder(const char* path, const DecodeReduction& reduction) {
   AbandonImageDecoder();
-  DecoderRegistry& registry = Registry();
+  const DecoderRegistry& registry = Registry();
   FileHandle file(std::fopen(path, "rb"));
   if (!file) return false;
   for (int i = 0; i < registry.count; ++i) {
     const ImageDecoder* decoder = registry.table[i];
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-    if (decoder->ProbeFile(file.get())) {
-      registry.current = decoder;
-      registry.open_file = std::move(file);
+    if (decoder->ProbeFile(file.get(), reduction)) {
+      DecoderLoad& load = Load();
+      load.current = decoder;
+      load.open_file = std::move(file);
       return true;
     }
   }
   return false;
 }
 
-const ImageDecoder* CurrentImageDecoder() { return Registry().current; }
+const ImageDecoder* CurrentImageDecoder() { return Load().current; }
 
 void RunImageDecoder(std::uint8_t* buffer, std::size_t stride) {
-  DecoderRegistry& registry = Registry();
-  if (registry.current) registry.current->DecodeRows(buffer, stride);
-  registry.current = nullptr;
-  registry.open_file.reset();
+  DecoderLoad& load = Load();
+  if (load.current) load.current->DecodeRows(buffer, stride);
+  load = DecoderLoad{};
 }
 
 bool RunImageDecoderInBands(const RowBand& band) {
-  DecoderRegistry& registry = Registry();
-  const bool decoded = !registry.current || registry.current->DecodeRowBands(band);
-  registry.current = nullptr;
-  registry.open_file.reset();
+  DecoderLoad& load = Load();
+  const bool decoded = !load.current || load.current->DecodeRowBands(band);
+  load = DecoderLoad{};
   return decoded;
 }
 
 void AbandonImageDecoder() {
-  DecoderRegistry& registry = Registry();
-  if (registry.current) registry.current->ReleaseState();
-  registry.current = nullptr;
-  registry.open_file.reset();
+  DecoderLoad& load = Load();
+  if (load.current) load.current->ReleaseState();
+  load = DecoderLoad{};
 }

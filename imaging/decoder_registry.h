@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide list of picture decoders, probed in the order they were
-// registered, and the stream of the load in progress.
+// registered (filled at start-up), and each thread's load in progress.
 #include <cstddef>
 #include <cstdint>
 
@@ -21,8 +21,9 @@ const ImageDecoder* RegisteredImageDecoder(int index);
 
 // Opens the file and offers it to each decoder from the start of the stream.
 // True when one took it: it becomes the current decoder and the stream stays
-// open for RunImageDecoder (or AbandonImageDecoder).
-bool FindImageDecoder(const char* path);
+// open for RunImageDecoder (or AbandonImageDecoder). `reduction` may let the
+// decoder decode the picture smaller.
+bool FindImageDecoder(const char* path, const DecodeReduction& reduction = {});
 
 // The decoder that took the file of the load in progress; null when none did.
 const ImageDecoder* CurrentImageDecoder();

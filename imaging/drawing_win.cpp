@@ -124,6 +124,24 @@ void SwapLinesToColors(ColorRef* upper, ColorRef* lower, int width) {
   }
 }
 
+// A screen-compatible bitmap holding the icon drawn at width x height on
+// white, as the preview draws it; null when it cannot be made.
+OwnedGdiObject<HBITMAP> IconDrawnOnWhite(HICON icon, int width, int height) {
+  OwnedDc display = MakeDisplayDc();
+  if (!display) return {};
+  OwnedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(display.get(), width, height));
+  OwnedDc dc(CreateCompatibleDC(nullptr));
+  if (!bitmap || !dc) return {};
+  {
+    ScopedSelection selection(dc.get(), bitmap.get());
+    if (!selection.ok()) return {};
+    const RECT all{0, 0, width, height};
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (!DrawIconEx(dc.get(), 0, 0, icon, width, height, 0, nullptr, DI_NORMAL)) return {};
+  }
+  return bitmap;
+}
+
 }  // namespace
 
 void InitDrawingLayer() {
@@ -366,8 +384,15 @@ bool ReadImageRows(int slot, int y0, int rows, std::vector<ColorRef>& out) {
   const int height = record.height;
   if (y0 < 0 || rows < 0 || y0 + rows > height) return false;
   const size_t count = static_cast<size_t>(width) * rows;
-  // Without a drawing target (an icon) every pixel reads as outside the picture.
-  if (!IsBitmap(record.handle) || rows == 0 || width == 0) {
+  if (rows == 0 || width == 0) {
+    out.assign(count, kInvalidColor);
+    return true;
+  }
+  // An icon is read as it shows: drawn at its own size on a white picture.
+  OwnedGdiObject<HBITMAP> drawn_icon;
+  if (!IsBitmap(record.handle)) drawn_icon = IconDrawnOnWhite(static_cast<HICON>(record.handle), width, height);
+  const HBITMAP bitmap = drawn_icon ? drawn_icon.get() : static_cast<HBITMAP>(record.handle);
+  if (!IsBitmap(bitmap)) {
     out.assign(count, kInvalidColor);
     return true;
   }
@@ -376,8 +401,7 @@ bool ReadImageRows(int slot, int y0, int rows, std::vector<ColorRef>& out) {
   BITMAPINFO header = RowsHeader(width, height);
   // Scan lines count from the bottom: top-down rows y0..y0+rows-1 are lines
   // height-y0-rows .. height-y0-1, delivered bottom line first.
-  const int got = GetDIBits(RowsDc(), static_cast<HBITMAP>(record.handle), height - y0 - rows, rows, out.data(),
-                            &header, DIB_RGB_COLORS);
+  const int got = GetDIBits(RowsDc(), bitmap, height - y0 - rows, rows, out.data(), &header, DIB_RGB_COLORS);
   if (got != rows) {
     out.assign(count, kInvalidColor);
     return true;

@@ -33,6 +33,14 @@ class OwnedGdiObject {
   explicit OwnedGdiObject(Handle handle) : handle_(handle) {}
   OwnedGdiObject(const OwnedGdiObject&) = delete;
   OwnedGdiObject& operator=(const OwnedGdiObject&) = delete;
+  OwnedGdiObject(OwnedGdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  OwnedGdiObject& operator=(OwnedGdiObject&& other) noexcept {
+    if (this != &other) {
+      if (handle_) DeleteObject(handle_);
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
   ~OwnedGdiObject() {
     if (handle_) DeleteObject(handle_);
   }

@@ -6,13 +6,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "imaging/decode_reduction.h"
 #include "imaging/row_band.h"
 
 struct ImageDecoder {
   // Looks at the stream (opened "rb", positioned at its first byte). True when
   // the decoder takes the file; it then keeps what it needs until DecodeRows.
-  // False leaves nothing allocated.
-  bool (*ProbeFile)(std::FILE* file);
+  // False leaves nothing allocated. A decoder that can decode smaller asks
+  // `reduction` (when set) for the divisor; the decoded size reports the result.
+  bool (*ProbeFile)(std::FILE* file, const DecodeReduction& reduction);
   // Writes the taken picture as blue, green, red rows `stride` bytes apart,
   // top row first, then releases everything kept since ProbeFile. Damage in
   // the pixel data ends it early; the rows written so far stay.

@@ -156,8 +156,8 @@ class BandedBitmap {
   bool ok_ = true;
 };
 
-HBITMAP DecodeFile(const char* path) {
-  if (!FindImageDecoder(path)) return nullptr;
+HBITMAP DecodeFile(const char* path, const DecodeReduction& reduction) {
+  if (!FindImageDecoder(path, reduction)) return nullptr;
   const ImageDecoder* decoder = CurrentImageDecoder();
   const std::uint32_t width = decoder->DecodedWidth();
   const std::uint32_t height = decoder->DecodedHeight();
@@ -177,7 +177,7 @@ HBITMAP DecodeFile(const char* path) {
 
 }  // namespace
 
-ImageHandle LoadImageFile(int slot, const char* path) {
+ImageHandle LoadImageFile(int slot, const char* path, const DecodeReduction& reduction) {
   MakeCurrentImage(slot);
   ReleaseImage(slot);
   // A failed load leaves an empty slot that describes no picture, not one that
@@ -196,11 +196,11 @@ ImageHandle LoadImageFile(int slot, const char* path) {
     case FileStart::Other:
       handle = LoadIconFile(path);
       icon = handle != nullptr;
-      if (!handle) handle = DecodeFile(path);
+      if (!handle) handle = DecodeFile(path, reduction);
       break;
     case FileStart::OversizedIcon:
       // As if the icon loader had refused it.
-      handle = DecodeFile(path);
+      handle = DecodeFile(path, reduction);
       break;
   }
   if (!handle) return nullptr;

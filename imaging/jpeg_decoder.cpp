@@ -6,7 +6,7 @@
 //
 // libjpeg's errors end in a longjmp to the recovery point beside the error
 // manager. The functions that set it keep no C++ object with a destructor
-// alive; what must survive the jump lives in the process-wide JpegReadState.
+// alive; what must survive the jump lives in the thread's JpegReadState.
 #include "imaging/jpeg_decoder.h"
 
 #include <jerror.h>
@@ -43,7 +43,8 @@ struct JpegReadState {
   JpegRowSink sink;
 };
 
-JpegReadState read_state;
+// One load at a time per thread: threads may load pictures side by side.
+thread_local JpegReadState read_state;
 
 // libjpeg's own memory for one picture: the whole-image coefficient arrays of
 // progressive and multi-scan files (2 bytes per coefficient) are its only large
@@ -111,7 +112,7 @@ bool HasUsableOutput(const jpeg_decompress_struct& decompressor) {
   return decompressor.output_components == 4 && decompressor.out_color_space == JCS_CMYK;
 }
 
-bool ProbeJpegFile(std::FILE* file) {
+bool ProbeJpegFile(std::FILE* file, const DecodeReduction& reduction) {
   ReleaseJpegState();
   if (std::fseek(file, 0, SEEK_END) != 0) return false;
   const long file_size = std::ftell(file);
@@ -142,6 +143,13 @@ bool ProbeJpegFile(std::FILE* file) {
 
   decompressor.dct_method = JDCT_ISLOW;
   if (decompressor.jpeg_color_space == JCS_GRAYSCALE) decompressor.out_color_space = JCS_RGB;
+  if (reduction) {
+    const unsigned divisor = reduction(decompressor.image_width, decompressor.image_height);
+    if (divisor == 2 || divisor == 4 || divisor == 8) {
+      decompressor.scale_num = 1;
+      decompressor.scale_denom = divisor;
+    }
+  }
   jpeg_calc_output_dimensions(&decompressor);
   // A picture too large to load is refused before decompression starts and
   // allocates for it.

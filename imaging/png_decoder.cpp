@@ -4,11 +4,12 @@
 //
 // libpng reports errors by longjmp to the read structure's jump buffer. The
 // functions that set it keep no C++ object with a destructor alive, and what
-// must survive the jump lives in the process-wide PngReadState.
+// must survive the jump lives in the thread's PngReadState.
 #include "imaging/png_decoder.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +31,8 @@ struct PngReadState {
   std::uint32_t rows_done = 0;  // survives the jump: rows complete in the band
 };
 
-PngReadState read_state;
+// One load at a time per thread: threads may load pictures side by side.
+thread_local PngReadState read_state;
 
 // libpng must never print: errors go to the recovery point, warnings nowhere.
 [[noreturn]] void JumpToRecoveryPoint(png_structp png, png_const_charp) { png_longjmp(png, 1); }
@@ -43,7 +45,7 @@ void ReleasePngState() {
   read_state = PngReadState{};
 }
 
-bool ProbePngFile(std::FILE* file) {
+bool ProbePngFile(std::FILE* file, const DecodeReduction& /*reduction*/) {
   ReleasePngState();
   png_byte signature[8];
   if (std::fread(signature, 1, sizeof signature, file) != sizeof signature) return false;
@@ -119,7 +121,14 @@ void RequestTransformations() {
 void DecodePngIntoBand(const RowBand& band) {
   read_state.rows_done = 0;
   if (setjmp(png_jmpbuf(read_state.png))) {
-    // Damaged image data: the rows written so far stay.
+    // Damaged image data: the rows written so far stay. libpng writes a row
+    // before it finishes it, and finishing the last row reads the rest of the
+    // image data, so a bad CRC there comes after the row is complete: its
+    // row counter has then moved past it.
+    if (png_get_interlace_type(read_state.png, read_state.info) == PNG_INTERLACE_NONE) {
+      read_state.rows_done =
+          std::max(read_state.rows_done, std::min(png_get_current_row_number(read_state.png), read_state.height));
+    }
     FinishRowBand(band, read_state.rows_done);
     ReleasePngState();
     return;

@@ -13,6 +13,9 @@ packages=(
   # Native build and its tests: the same libraries for Linux, GoogleTest
   # (its source in /usr/src/googletest also builds for MinGW)
   g++ libpng-dev libjpeg62-turbo-dev libgtest-dev googletest
+  # The native console program: glyph faces (FreeType, fontconfig), bitmaps,
+  # icons and other formats (gdk-pixbuf), resampling (stb, header only, all builds)
+  libfreetype-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libstb-dev
   # Running Windows programs: 64-bit Wine only (no 32-bit Wine on these
   # machines), a virtual X display, the monospace face Wine substitutes
   wine64 xvfb fonts-dejavu-core fontconfig

@@ -11,6 +11,8 @@
 #           (libFuzzer, ASan, UBSan), each run for a fixed number of inputs
 #           over the library samples
 #   win64   x86_64 Windows build, its tests under wine64 in an Xvfb display
+#   compare the native glyphwright-cli held to the Windows build's bytes:
+#           masks, and pixels and convert of every sample picture
 #   desktop the application started by scripts/run.sh in the prefix for
 #           running, under a window manager (openbox) in an Xvfb display of
 #           its own: framed, moved and closed by the manager; the same glyphs
@@ -23,7 +25,7 @@
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-GW_ALL_STAGES="native fuzz win64 desktop win32 i686"
+GW_ALL_STAGES="native fuzz win64 compare desktop win32 i686"
 stages=${GW_STAGES:-$GW_ALL_STAGES}
 # A hung test must not eat the whole CI budget.
 ctest_timeout=${GW_TEST_TIMEOUT:-600}
@@ -64,6 +66,20 @@ stage_win64() {
   ctest --test-dir "$dir" --output-on-failure --timeout "$ctest_timeout" || rc=1
   gw_stop_wineserver
   gw_stop_xvfb
+  return $rc
+}
+
+# Both builds as the earlier stages left them (built here when a stage was
+# skipped); the Windows one runs in the project's prefix, without a display.
+stage_compare() {
+  local native=$GW_BUILD/native win64=$GW_BUILD/win64 rc=0
+  gw_configure "$native" && gw_build "$native" glyphwright-cli &&
+    gw_configure_windows x86_64-w64-mingw32 "$win64" && gw_build "$win64" glyphwright-cli &&
+    "$GW_REPO/scripts/wine-prefix.sh" && gw_start_wineserver || return 1
+  python3 "$GW_REPO/tests/tools/compare_builds.py" --native "$native/glyphwright-cli" \
+    --windows "$win64/glyphwright-cli.exe" --wine-run "$GW_REPO/scripts/wine-run.sh" \
+    --sources "$GW_BUILD/deps/src" --work "$GW_BUILD/compare" || rc=1
+  gw_stop_wineserver
   return $rc
 }
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/startup.h"
 #include "bench_support.h"
 #include "engine/create_ascii_win.h"
+#include "engine/engine_startup.h"
 #include "engine/preview_win.h"
 #include "engine/recent_cell_codes.h"
 #include "engine/slot_conversion_win.h"
@@ -154,7 +154,8 @@ void MeasureProgressShare(std::size_t cells) {
 }  // namespace
 
 int RunConversionBench(const std::string& picture_path, bool with_window) {
-  StartCoreLayers(GetModuleHandleA(nullptr), with_window);
+  if (with_window) InitWindowLayer();
+  StartEngine();
   if (!LoadSource(picture_path)) return 1;
   const BenchPicture picture = PictureOfSlot(IMAGE_SOURCE);
   const std::vector<CellBits> cells = CellsOfPicture(picture, kThreshold);

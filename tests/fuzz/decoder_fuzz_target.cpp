@@ -22,7 +22,7 @@ bool OnlyUntouched(const std::uint8_t* begin, const std::uint8_t* end) {
 void FuzzOneDecode(const ImageDecoder& decoder, const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;  // fmemopen needs at least one byte; an empty file is probed by no one
   std::unique_ptr<std::FILE, FileCloser> file(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
-  if (!file || !decoder.ProbeFile(file.get())) return;
+  if (!file || !decoder.ProbeFile(file.get(), {})) return;
   const std::uint32_t width = decoder.DecodedWidth();
   const std::uint32_t height = decoder.DecodedHeight();
   if (!PixelBufferSize(width, height, kMaxFuzzPixels)) {

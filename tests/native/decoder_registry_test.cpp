@@ -22,7 +22,7 @@ struct FakeLog {
 FakeLog fake_log;
 
 template <char Letter>
-bool FakeProbe(std::FILE* file) {
+bool FakeProbe(std::FILE* file, const DecodeReduction& /*reduction*/) {
   fake_log.calls.push_back(std::string("probe ") + Letter);
   fake_log.probe_positions.push_back(std::ftell(file));
   return std::fgetc(file) == Letter;

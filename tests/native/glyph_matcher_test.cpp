@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/glyph_matcher.h"
 #include "engine/recent_cell_codes.h"
@@ -60,6 +64,72 @@ TEST(GlyphMatcher, BitMatcherAgreesWithByteMatcherOnRandomTablesAndCells) {
       }
     }
   }
+}
+
+// Every set, and random sets from a single code to almost all, on tables
+// with many ties: the bit matcher restricted to a set agrees with the byte
+// matcher restricted to it.
+TEST(GlyphMatcher, RestrictedMatcherAgreesWithRestrictedByteMatcher) {
+  std::mt19937 rng(20241213);
+  std::vector<std::pair<std::string, AllowedCodes>> sets = {
+      {"all", AllowedCodesOf(CharacterSet::kAll)},
+      {"printable", AllowedCodesOf(CharacterSet::kPrintable)},
+      {"ascii", AllowedCodesOf(CharacterSet::kAscii)},
+      {"only 255", AllowedCodes().set(255)},
+      {"only 1", AllowedCodes().set(1)},
+  };
+  for (double share : {0.02, 0.3, 0.9}) {
+    AllowedCodes random;
+    std::bernoulli_distribution allow(share);
+    for (int code = 1; code < GLYPH_CODES; ++code) random.set(code, allow(rng));
+    random.set(200);
+    sets.push_back({"random " + std::to_string(share), random});
+  }
+  for (int round = 0; round < 10; ++round) {
+    const GlyphMaskTable table = round % 2 ? TableWithManyTies(rng) : TableOfRandomDensities(rng);
+    for (const auto& [name, allowed] : sets) {
+      for (PopcountMethod method : MethodsOnThisMachine()) {
+        const GlyphMatcher matcher(table, allowed, method);
+        for (int n = 0; n < 100; ++n) {
+          const CellMask cell = RandomCell(rng, table);
+          const std::uint8_t code = matcher.Match(CellBitsFromMask(cell));
+          ASSERT_EQ(code, MatchCellBytes(table, cell, allowed)) << name << ", round " << round << ", cell " << n;
+          ASSERT_TRUE(allowed.test(code)) << name;
+        }
+      }
+    }
+  }
+}
+
+TEST(GlyphMatcher, RestrictedTiesGoToTheLowestAllowedCode) {
+  GlyphMaskTable table;
+  for (auto& row : table.rows) row.fill(1);
+  // Codes 20, 40 and 90 share the cell's mask exactly; 33 is one pixel off.
+  CellMask cell{};
+  cell[3] = cell[60] = cell[100] = 1;
+  for (int code : {20, 40, 90, 33}) table.rows[code] = cell;
+  table.rows[33][0] = 1;
+  struct Case {
+    std::string name;
+    AllowedCodes allowed;
+    int expected;
+  };
+  const Case cases[] = {
+      {"all", AllowedCodesOf(CharacterSet::kAll), 20},
+      {"ascii", AllowedCodesOf(CharacterSet::kAscii), 40},
+      {"without 40", AllowedCodesOf(CharacterSet::kAscii).reset(40), 90},
+      {"only 33 of the near ones", AllowedCodes().set(33).set(200), 33},
+      {"only 200 (far)", AllowedCodes().set(200), 200},
+  };
+  for (const Case& c : cases) {
+    for (PopcountMethod method : MethodsOnThisMachine()) {
+      EXPECT_EQ(GlyphMatcher(table, c.allowed, method).Match(CellBitsFromMask(cell)), c.expected) << c.name;
+    }
+    EXPECT_EQ(MatchCellBytes(table, cell, c.allowed), c.expected) << c.name;
+  }
+  // Code 0 alone is not a choice.
+  EXPECT_THROW(GlyphMatcher(table, AllowedCodes()), std::invalid_argument);
+  EXPECT_THROW(GlyphMatcher(table, AllowedCodes().set(0)), std::invalid_argument);
 }
 
 TEST(GlyphMatcher, TiesGoToTheLowestCode) {

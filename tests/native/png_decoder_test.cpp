@@ -278,9 +278,9 @@ TEST_F(PngDecoderTest, FilesWithoutAUsableHeaderAreNotTaken) {
 std::vector<std::string> probe_log;
 const ImageDecoder* real_decoders[2];
 template <int Index>
-bool LoggedProbe(std::FILE* file) {
+bool LoggedProbe(std::FILE* file, const DecodeReduction& reduction) {
   probe_log.push_back(Index == 0 ? "first" : "second");
-  return real_decoders[Index]->ProbeFile(file);
+  return real_decoders[Index]->ProbeFile(file, reduction);
 }
 template <int Index>
 void ForwardRelease() {

@@ -28,6 +28,19 @@ Bytes Cut(Bytes file, double share) {
   return file;
 }
 
+// The CRC of the last IDAT chunk made wrong: libpng finds it only after the
+// last row is written, when it finishes the image data.
+Bytes WithBadLastIdatCrc(Bytes file) {
+  std::size_t last_crc = 0;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::size_t length = (std::size_t{file[at]} << 24) | (file[at + 1] << 16) | (file[at + 2] << 8) | file[at + 3];
+    if (std::equal(file.begin() + at + 4, file.begin() + at + 8, "IDAT")) last_crc = at + 8 + length;
+    at += 12 + length;
+  }
+  file.at(last_crc) ^= 0x55;
+  return file;
+}
+
 JpegPicture Jpeg(std::uint32_t width, std::uint32_t height, int components, JpegKind kind = JpegKind::Baseline) {
   JpegPicture picture = MakeVariedJpeg(width, height, components, 7);
   picture.kind = kind;
@@ -43,6 +56,7 @@ std::vector<BandCase> BandCases() {
       {"plain PNG", plain_png},
       {"plain PNG, 16-bit grey and alpha", EncodePng(MakeVariedPng(20, 23, PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, 3))},
       {"plain PNG cut short", Cut(plain_png, 0.6), true},
+      {"plain PNG whose last IDAT has a bad CRC", WithBadLastIdatCrc(plain_png)},
       {"interlaced PNG", interlaced_png},
       {"interlaced PNG cut short", Cut(interlaced_png, 0.7)},
       {"baseline JPEG", baseline_jpeg},

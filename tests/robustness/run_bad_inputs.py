@@ -1,24 +1,31 @@
 #!/usr/bin/env python3
 """Feeds every case of make_bad_inputs.py to `glyphwright-cli convert` and
-`glyphwright-cli pixels` under Wine and checks what each gives:
+`glyphwright-cli pixels` (the Windows build under Wine, or the native build,
+typically under AddressSanitizer) and checks what each gives:
 
   a picture that must load   exit code 0, no message, the text's length and
                              the PPM's size follow from the picture's size;
   a picture that must fail   exit code 1 and the one-line message
                              "glyphwright-cli <command>: cannot load the picture '<path>'";
   every case                 no crash (no other exit code, no "Unhandled"
-                             report from Wine) and no hang (a generous
-                             timeout ends it and fails the case).
+                             report from Wine, no sanitizer report) and no
+                             hang (a generous timeout ends it and fails the
+                             case).
 
 Times are measured and printed, never asserted.
 
     run_bad_inputs.py --cli CLI.exe --hold HOLD.exe --wine-run scripts/wine-run.sh
                       --work DIR [--report FILE]
+    run_bad_inputs.py --cli build/native/glyphwright-cli --work DIR [--report FILE]
+
+Natively a file held open by another program can still be read (POSIX has no
+sharing modes): that case is left out.
 
 Exit status 0 when every case passes, 1 otherwise, 77 (skipped) when the
 inputs cannot be made here.
 """
 import argparse
+import os
 import subprocess
 import sys
 import time
@@ -31,7 +38,12 @@ import make_bad_inputs  # noqa: E402
 TIMEOUT = 600  # seconds per run: a hang guard, far above the real times (20 s at most)
 
 
+NATIVE = False  # set from the command line: no Wine, plain paths
+
+
 def windows_path(path):
+    if NATIVE:
+        return str(Path(path).resolve())
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")
 
 
@@ -75,6 +87,8 @@ class Case:
         self.results = {}  # command -> (passed, summary)
 
     def command(self, args, hold):
+        if NATIVE:
+            return [args.cli] + self.cli_args
         if self.setup == "held-open":
             return [args.wine_run, hold, self.path, windows_path(args.cli)] + self.cli_args
         return [args.wine_run, args.cli] + self.cli_args
@@ -88,6 +102,8 @@ def health_problem(result):
         return "ended with exit code %s" % result.code
     if "Unhandled" in result.err or "wine: " in result.err:
         return "crashed: " + result.err.strip().splitlines()[0]
+    if "Sanitizer" in result.err or "runtime error:" in result.err:
+        return "sanitizer report: " + next(l for l in result.err.splitlines() if "Sanitizer" in l or "runtime error" in l)
     return None
 
 
@@ -168,12 +184,20 @@ def report_table(cases):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cli", required=True, help="glyphwright-cli.exe")
-    parser.add_argument("--hold", required=True, help="gw_hold_file_open.exe")
-    parser.add_argument("--wine-run", required=True, help="scripts/wine-run.sh")
+    parser.add_argument("--hold", help="gw_hold_file_open.exe (Windows build)")
+    parser.add_argument("--wine-run", help="scripts/wine-run.sh (Windows build; without it the cli is native)")
     parser.add_argument("--work", required=True, help="folder for the inputs and the outputs")
     parser.add_argument("--sources", default=None, help="the unpacked library sources")
     parser.add_argument("--report", help="also write the results as a Markdown table here")
     args = parser.parse_args()
+    global NATIVE
+    NATIVE = args.wine_run is None
+    if NATIVE:
+        # A sanitizer's report must not pass for the cli's own exit code 1.
+        os.environ["ASAN_OPTIONS"] = "exitcode=86:" + os.environ.get("ASAN_OPTIONS", "")
+        os.environ["UBSAN_OPTIONS"] = "exitcode=87:print_stacktrace=1:" + os.environ.get("UBSAN_OPTIONS", "")
+    elif args.hold is None:
+        parser.error("--hold is needed with --wine-run")
 
     work = Path(args.work)
     inputs = work / "inputs"
@@ -182,6 +206,8 @@ def main():
         return made
     rows = (inputs / "inputs.tsv").read_text().splitlines()[1:]
     cases = [Case(row.split("\t"), inputs) for row in rows]
+    if NATIVE:
+        cases = [case for case in cases if case.setup != "held-open"]
     outputs = work / "outputs"
     outputs.mkdir(exist_ok=True)
 

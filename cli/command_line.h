@@ -1,0 +1,31 @@
+#pragma once
+// The console program's command line, read the same way by every command:
+// options may come before, between or after the file arguments, as
+// `--name VALUE` or `--name=VALUE`; `--` ends the options; `-` alone is a
+// file argument (standard input). An option given twice is an error.
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+struct OptionSpec {
+  const char* name;  // with its dashes: "--threshold"
+  bool takes_value;
+};
+
+struct ParsedArguments {
+  std::map<std::string, std::string> options;  // name -> value ("" for a flag)
+  std::vector<std::string> positional;
+
+  bool Has(const std::string& name) const { return options.count(name) != 0; }
+  // The option's value, or `fallback` when it was not given.
+  std::string Value(const std::string& name, const std::string& fallback = "") const;
+};
+
+// Fills `parsed`; returns "" or a one-line message saying what is wrong.
+std::string ParseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+                           ParsedArguments& parsed);
+
+// A whole number from `minimum` to `maximum`, nothing else (no sign for a
+// positive number, no spaces, no fraction).
+bool ParseWholeNumber(const std::string& text, long long minimum, long long maximum, long long& value);

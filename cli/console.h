@@ -1,0 +1,19 @@
+#pragma once
+// The console program's standard streams. Platform twins: console_win.cpp,
+// console_linux.cpp.
+#include <string_view>
+
+// Before anything is written: standard output takes exact bytes (text art
+// ends its lines itself).
+void PrepareStandardStreams();
+
+// Writes all of `bytes` to standard output and flushes it; false when that failed.
+bool WriteStandardOutput(std::string_view bytes);
+
+// Text for standard output: `bytes` as asked for, except that a Windows
+// console window, whose own code page is not the text's, gets `utf8` through
+// its Unicode interface so that it shows the same characters.
+bool WriteTextToStandardOutput(std::string_view bytes, std::string_view utf8);
+
+// Whether standard error is a terminal (a progress display makes sense there).
+bool StandardErrorIsTerminal();

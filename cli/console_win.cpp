@@ -1,0 +1,42 @@
+#include "cli/console.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+void PrepareStandardStreams() {
+  // Text mode would turn every line feed into CR LF, and end a picture read
+  // from standard input at its first byte 26.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+}
+
+bool WriteStandardOutput(std::string_view bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && std::fflush(stdout) == 0;
+}
+
+bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+bool WriteTextToStandardOutput(std::string_view bytes, std::string_view utf8) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  // Only a console window answers GetConsoleMode; files and pipes get the bytes.
+  if (out == INVALID_HANDLE_VALUE || !GetConsoleMode(out, &mode)) return WriteStandardOutput(bytes);
+  std::fflush(stdout);
+  const int length = static_cast<int>(utf8.size());
+  const int wide_length = length == 0 ? 0 : MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+  if (wide_length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), wide_length);
+  // The console takes a limited amount per call.
+  constexpr std::size_t kChunk = 8192;
+  for (std::size_t at = 0; at < wide.size(); at += kChunk) {
+    const DWORD count = static_cast<DWORD>(std::min(kChunk, wide.size() - at));
+    DWORD written = 0;
+    if (!WriteConsoleW(out, wide.data() + at, count, &written, nullptr) || written != count) return false;
+  }
+  return true;
+}

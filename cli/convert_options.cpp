@@ -1,0 +1,161 @@
+#include "cli/convert_options.h"
+
+#include <algorithm>
+#include <set>
+
+#include "cli/picture_options.h"
+
+namespace {
+
+const std::vector<OptionSpec> kPictureSpecs = {
+    {"--threshold", true}, {"--invert", false}, {"--columns", true}, {"--rows", true}, {"--size", true}};
+
+std::vector<OptionSpec> ConvertSpecs() {
+  std::vector<OptionSpec> specs = kPictureSpecs;
+  for (const OptionSpec& spec : std::initializer_list<OptionSpec>{
+           {"--charset", true}, {"--encoding", true}, {"--newline", true}, {"--format", true},
+           {"--cell-scale", true}, {"--output", true}, {"--output-dir", true}, {"--jobs", true},
+           {"--quiet", false}, {"--verbose", false}, {"--stats", false}}) {
+    specs.push_back(spec);
+  }
+  return WithFontOption(specs);
+}
+
+std::string ReadSide(const std::string& name, const std::string& text, int& side) {
+  long long value = 0;
+  if (!ParseWholeNumber(text, 1, kMaximumTextSide, value)) {
+    return name + " must be a whole number from 1 to " + std::to_string(kMaximumTextSide) + ", not '" + text + "'";
+  }
+  side = static_cast<int>(value);
+  return "";
+}
+
+// One of `choices` (the first is written in messages as given).
+template <typename Value>
+std::string ReadChoice(const ParsedArguments& parsed, const std::string& name,
+                       std::initializer_list<std::pair<const char*, Value>> choices, Value& value) {
+  if (!parsed.Has(name)) return "";
+  const std::string text = parsed.Value(name);
+  std::string listed;
+  for (const auto& [word, choice] : choices) {
+    if (text == word) {
+      value = choice;
+      return "";
+    }
+    listed += (listed.empty() ? "" : ", ") + std::string(word);
+  }
+  return name + " must be one of " + listed + ", not '" + text + "'";
+}
+
+}  // namespace
+
+std::span<const OptionSpec> ConvertOptionSpecs() {
+  static const std::vector<OptionSpec> specs = ConvertSpecs();
+  return specs;
+}
+
+std::span<const OptionSpec> PreviewOptionSpecs() { return kPictureSpecs; }
+
+std::string ReadPictureSettings(const ParsedArguments& parsed, PictureSettings& settings) {
+  if (parsed.Value("--threshold") == "auto") {
+    settings.automatic_threshold = true;
+  } else {
+    std::string error;
+    if (!ReadThreshold(parsed, settings.threshold, error)) return error + " or auto";
+  }
+  settings.invert = parsed.Has("--invert");
+  if (parsed.Has("--size") && (parsed.Has("--columns") || parsed.Has("--rows"))) {
+    return "--size cannot be given with --columns or --rows";
+  }
+  if (parsed.Has("--size")) {
+    const std::string text = parsed.Value("--size");
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return "--size must be COLUMNSxROWS, such as 160x60, not '" + text + "'";
+    for (std::string error : {ReadSide("--size", text.substr(0, x), settings.size.columns),
+                              ReadSide("--size", text.substr(x + 1), settings.size.rows)}) {
+      if (!error.empty()) return "--size must be COLUMNSxROWS, each from 1 to " + std::to_string(kMaximumTextSide) +
+                                 ", not '" + text + "'";
+    }
+  }
+  for (const auto& [name, side] : {std::pair{"--columns", &settings.size.columns}, {"--rows", &settings.size.rows}}) {
+    if (!parsed.Has(name)) continue;
+    const std::string error = ReadSide(name, parsed.Value(name), *side);
+    if (!error.empty()) return error;
+  }
+  return "";
+}
+
+std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& options) {
+  std::string error = ReadPictureSettings(parsed, options.picture);
+  if (error.empty()) {
+    error = ReadChoice<CharacterSet>(parsed, "--charset",
+                                     {{"all", CharacterSet::kAll}, {"printable", CharacterSet::kPrintable},
+                                      {"ascii", CharacterSet::kAscii}},
+                                     options.character_set);
+  }
+  if (error.empty()) {
+    error = ReadChoice<TextEncoding>(parsed, "--encoding",
+                                     {{"utf-8", TextEncoding::kUtf8}, {"utf8", TextEncoding::kUtf8},
+                                      {"cp1252", TextEncoding::kCp1252}},
+                                     options.encoding);
+  }
+  if (error.empty()) {
+    error = ReadChoice<Newline>(parsed, "--newline", {{"lf", Newline::kLf}, {"crlf", Newline::kCrLf}}, options.newline);
+  }
+  if (error.empty()) {
+    error = ReadChoice<OutputFormat>(
+        parsed, "--format", {{"text", OutputFormat::kText}, {"html", OutputFormat::kHtml}, {"png", OutputFormat::kPng}},
+        options.format);
+  }
+  if (!error.empty()) return error;
+  if (parsed.Has("--cell-scale")) {
+    long long scale = 0;
+    if (options.format != OutputFormat::kPng) return "--cell-scale needs --format png";
+    if (!ParseWholeNumber(parsed.Value("--cell-scale"), 1, 16, scale)) {
+      return "--cell-scale must be a whole number from 1 to 16, not '" + parsed.Value("--cell-scale") + "'";
+    }
+    options.cell_scale = static_cast<int>(scale);
+  }
+  if (options.format != OutputFormat::kText) {
+    // An HTML page is UTF-8 with LF; a picture has no characters.
+    for (const char* name : {"--encoding", "--newline"}) {
+      if (parsed.Has(name)) return std::string(name) + " is for --format text only";
+    }
+  }
+  if (parsed.Has("--jobs")) {
+    long long jobs = 0;
+    if (!ParseWholeNumber(parsed.Value("--jobs"), 1, kMaximumJobs, jobs)) {
+      return "--jobs must be a whole number from 1 to " + std::to_string(kMaximumJobs) + ", not '" +
+             parsed.Value("--jobs") + "'";
+    }
+    options.jobs = static_cast<int>(jobs);
+  }
+  options.output = parsed.Value("--output");
+  options.output_dir = parsed.Value("--output-dir");
+  options.font = parsed.Value("--font");
+  options.quiet = parsed.Has("--quiet");
+  options.verbose = parsed.Has("--verbose");
+  options.stats = parsed.Has("--stats");
+  options.pictures = parsed.positional;
+  if (options.pictures.empty()) return "expected a picture (a file, or - for standard input)";
+  if (!options.output.empty() && !options.output_dir.empty()) return "--output and --output-dir exclude each other";
+  if (options.pictures.size() > 1 && options.output_dir.empty()) {
+    return "several pictures need --output-dir (one result each)";
+  }
+  if (std::count(options.pictures.begin(), options.pictures.end(), "-") > 1) {
+    return "standard input (-) can be read only once";
+  }
+  return "";
+}
+
+const char* FormatExtension(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kHtml:
+      return "html";
+    case OutputFormat::kPng:
+      return "png";
+    case OutputFormat::kText:
+      break;
+  }
+  return "txt";
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The options of `convert` and `preview`, read and checked in one place.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+#include "engine/character_sets.h"
+#include "engine/resampling.h"
+#include "engine/text_encoding.h"
+
+enum class OutputFormat { kText, kHtml, kPng };
+
+// Each platform's conventions for text: the Windows build writes today's code
+// page 1252 bytes and CR LF, the native build UTF-8 and LF.
+#ifdef _WIN32
+inline constexpr TextEncoding kDefaultEncoding = TextEncoding::kCp1252;
+inline constexpr Newline kDefaultNewline = Newline::kCrLf;
+#else
+inline constexpr TextEncoding kDefaultEncoding = TextEncoding::kUtf8;
+inline constexpr Newline kDefaultNewline = Newline::kLf;
+#endif
+
+inline constexpr int kMaximumTextSide = 32767;  // columns or rows
+inline constexpr int kMaximumJobs = 256;
+
+// What the picture becomes before its cells are matched.
+struct PictureSettings {
+  int threshold = 366;
+  bool automatic_threshold = false;
+  bool invert = false;
+  TextSize size;  // nothing asked: full size
+};
+
+struct ConvertOptions {
+  PictureSettings picture;
+  CharacterSet character_set = CharacterSet::kAll;
+  TextEncoding encoding = kDefaultEncoding;
+  Newline newline = kDefaultNewline;
+  OutputFormat format = OutputFormat::kText;
+  int cell_scale = 1;
+  std::string output;      // a file; empty: standard output
+  std::string output_dir;  // a folder for one result per picture
+  std::string font;
+  int jobs = 0;            // 0: one per processor
+  bool quiet = false;
+  bool verbose = false;
+  bool stats = false;
+  std::vector<std::string> pictures;
+};
+
+std::span<const OptionSpec> ConvertOptionSpecs();
+std::span<const OptionSpec> PreviewOptionSpecs();
+
+// Each returns "" when the options are good, else a one-line message
+// (the command's exit code is then 2).
+std::string ReadPictureSettings(const ParsedArguments& parsed, PictureSettings& settings);
+std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& options);
+
+// The file name extension of a format's results: "txt", "html", "png".
+const char* FormatExtension(OutputFormat format);

@@ -1,0 +1,30 @@
+#pragma once
+// A picture as the console program reads it: its size, and its colours handed
+// over top to bottom in bands. Platform twins open it: the Windows build loads
+// it as the application does, into the source image slot; the native build
+// decodes it straight from the file.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "imaging/color.h"
+#include "imaging/decode_reduction.h"
+
+// Takes rows [first_row, first_row + rows), `width` colours each, top first.
+using RowsTaker = std::function<void(int first_row, int rows, const ColorRef* pixels)>;
+
+class PictureSource {
+ public:
+  virtual ~PictureSource() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // Hands every row over once, in order; rows a damaged file never reached
+  // come out white, as in the application. Call it once. False when the
+  // pixels could not be had (some rows may have been handed over).
+  virtual bool ReadRows(const RowsTaker& take) = 0;
+};
+
+// The picture in `path`, recognised by content; null when the file holds no
+// picture that can be loaded. One open picture per thread at a time (the
+// Windows build: one in the process).
+std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const DecodeReduction& reduction = {});

@@ -1,0 +1,146 @@
+// Pictures are recognised by content as the Windows build recognises them:
+// a bitmap file goes to the desktop image library only, an icon file to it
+// first, everything else to the project's decoders (JPEG, then PNG), and
+// what they do not take to the library's other formats.
+#include "cli/picture_source.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "imaging/declared_size.h"
+#include "imaging/decoder_registry.h"
+#include "imaging/desktop_image_linux.h"
+#include "imaging/pixel_buffer.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Rows per band from the decoder: a few hundred kilobytes for the widest picture.
+constexpr std::uint32_t kBandRows = 16;
+
+// Streams the rows of the picture the current decoder took, band by band,
+// so a large picture is never held whole.
+class DecoderPicture : public PictureSource {
+ public:
+  DecoderPicture(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
+  int width() const override { return static_cast<int>(width_); }
+  int height() const override { return static_cast<int>(height_); }
+
+  bool ReadRows(const RowsTaker& take) override {
+    const std::size_t stride = PixelBufferStride(width_);
+    std::vector<std::uint8_t> band(stride * kBandRows);
+    std::vector<ColorRef> colours(std::size_t{width_} * kBandRows);
+    std::uint32_t delivered = 0;
+    const RowBand rows{band.data(), stride, kBandRows, [&](std::uint32_t first_row, std::uint32_t count) {
+                         for (std::uint32_t r = 0; r < count; ++r) {
+                           const std::uint8_t* source = band.data() + r * stride;
+                           ColorRef* line = &colours[std::size_t{r} * width_];
+                           for (std::uint32_t x = 0; x < width_; ++x, source += 3) {
+                             line[x] = MakeColor(source[2], source[1], source[0]);
+                           }
+                         }
+                         take(static_cast<int>(first_row), static_cast<int>(count), colours.data());
+                         delivered = first_row + count;
+                       }};
+    if (!RunImageDecoderInBands(rows)) return false;
+    // Rows a damaged file never reached are white, as the application has them.
+    std::fill(colours.begin(), colours.end(), kWhite);
+    while (delivered < height_) {
+      const std::uint32_t count = std::min(kBandRows, height_ - delivered);
+      take(static_cast<int>(delivered), static_cast<int>(count), colours.data());
+      delivered += count;
+    }
+    return true;
+  }
+
+ private:
+  std::uint32_t width_;
+  std::uint32_t height_;
+};
+
+// A picture decoded whole by the desktop image library.
+class StoredPicture : public PictureSource {
+ public:
+  explicit StoredPicture(LoadedPicture picture) : picture_(std::move(picture)) {}
+  int width() const override { return picture_.width; }
+  int height() const override { return picture_.height; }
+
+  bool ReadRows(const RowsTaker& take) override {
+    constexpr int kRowsPerCall = 64;
+    for (int y0 = 0; y0 < picture_.height; y0 += kRowsPerCall) {
+      take(y0, std::min(kRowsPerCall, picture_.height - y0), &picture_.pixels[std::size_t(y0) * picture_.width]);
+    }
+    return true;
+  }
+
+ private:
+  LoadedPicture picture_;
+};
+
+ReadFileBytes ReaderOf(std::FILE* file) {
+  return [file](std::uint64_t offset, std::span<std::uint8_t> out) {
+    return std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(out.data(), 1, out.size(), file) == out.size();
+  };
+}
+
+enum class FileStart { Unopenable, Bitmap, OversizedBitmap, Icon, OversizedIcon, Other };
+
+FileStart ReadFileStart(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return FileStart::Unopenable;
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) return FileStart::Unopenable;
+  const ReadFileBytes read = ReaderOf(file.get());
+  std::uint8_t start[4] = {};
+  if (read(0, std::span(start, 2)) && start[0] == 'B' && start[1] == 'M') {
+    return BitmapFileTooLarge(read) ? FileStart::OversizedBitmap : FileStart::Bitmap;
+  }
+  // An icon or cursor directory: reserved 0, type 1 or 2.
+  const bool icon = read(0, start) && start[0] == 0 && start[1] == 0 && (start[2] == 1 || start[2] == 2) &&
+                    start[3] == 0;
+  if (!icon) return FileStart::Other;
+  return IconFileTooLarge(read) ? FileStart::OversizedIcon : FileStart::Icon;
+}
+
+std::unique_ptr<PictureSource> FromLibrary(const std::string& path, Transparency transparency) {
+  std::optional<LoadedPicture> picture = LoadDesktopImage(path, transparency);
+  if (!picture) return nullptr;
+  return std::make_unique<StoredPicture>(std::move(*picture));
+}
+
+std::unique_ptr<PictureSource> FromDecoders(const std::string& path, const DecodeReduction& reduction) {
+  if (!FindImageDecoder(path.c_str(), reduction)) return nullptr;
+  const ImageDecoder* decoder = CurrentImageDecoder();
+  return std::make_unique<DecoderPicture>(decoder->DecodedWidth(), decoder->DecodedHeight());
+}
+
+}  // namespace
+
+std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const DecodeReduction& reduction) {
+  switch (ReadFileStart(path)) {
+    case FileStart::Unopenable:
+    case FileStart::OversizedBitmap:
+      return nullptr;
+    case FileStart::Bitmap:
+      return FromLibrary(path, Transparency::kIgnored);
+    case FileStart::Icon:
+      if (auto icon = FromLibrary(path, Transparency::kOnWhite)) return icon;
+      return FromDecoders(path, reduction);
+    case FileStart::OversizedIcon:
+      return FromDecoders(path, reduction);
+    case FileStart::Other:
+      break;
+  }
+  if (auto decoded = FromDecoders(path, reduction)) return decoded;
+  return FromLibrary(path, Transparency::kOnWhite);
+}

@@ -1,0 +1,43 @@
+// Pictures load into the source slot exactly as "Load image" loads them, so
+// the console program sees what the application sees.
+#include "cli/picture_source.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "imaging/drawing.h"
+#include "imaging/image_loader.h"
+#include "imaging/image_slots.h"
+
+namespace {
+
+// Rows read from the bitmap at a time: a few megabytes of colours at most.
+constexpr int kRowsPerRead = 64;
+
+class SlotPicture : public PictureSource {
+ public:
+  SlotPicture(int width, int height) : width_(width), height_(height) {}
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+
+  bool ReadRows(const RowsTaker& take) override {
+    std::vector<ColorRef> pixels;
+    for (int y0 = 0; y0 < height_; y0 += kRowsPerRead) {
+      const int rows = std::min(kRowsPerRead, height_ - y0);
+      if (!ReadImageRows(IMAGE_SOURCE, y0, rows, pixels)) return false;
+      take(y0, rows, pixels.data());
+    }
+    return true;
+  }
+
+ private:
+  int width_;
+  int height_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const DecodeReduction& reduction) {
+  if (!LoadImageFile(IMAGE_SOURCE, path.c_str(), reduction)) return nullptr;
+  return std::make_unique<SlotPicture>(CurrentImageWidth(), CurrentImageHeight());
+}

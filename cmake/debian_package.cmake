@@ -1,0 +1,28 @@
+# The native console program as a Debian package (`cpack -G DEB` in a native
+# build): glyphwright-cli_<version>_amd64.deb with the program, its manual
+# page and its library dependencies, found by dpkg-shlibdeps, plus the
+# default glyph face's font package.
+install(TARGETS glyphwright-cli RUNTIME DESTINATION bin)
+
+# Manual pages go compressed, as Debian installs them.
+set(gw_man_page ${CMAKE_BINARY_DIR}/glyphwright-cli.1.gz)
+add_custom_command(OUTPUT ${gw_man_page}
+                   COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/docs/glyphwright-cli.1 > ${gw_man_page}
+                   DEPENDS ${CMAKE_SOURCE_DIR}/docs/glyphwright-cli.1 VERBATIM)
+add_custom_target(gw_man_page ALL DEPENDS ${gw_man_page})
+install(FILES ${gw_man_page} DESTINATION share/man/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME glyphwright-cli)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Glyphwright developers <glyphwright@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture to text art converter that matches glyph shapes")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Turns a picture into text art by matching the shape of every 8 x 13 cell\n against the glyphs of a monospace face, not its brightness. Reads PNG,\n JPEG, Windows bitmap and icon files, GIF, TIFF, WebP; writes text, HTML\n or PNG.")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The default glyph face, and the image library's loaders (bitmaps, icons).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,11 @@
+#pragma once
+// The converted text as a small standalone web page: the text in a <pre>,
+// every character kept, laid out in cells as close to 8 x 13 as CSS allows.
+#include <string>
+#include <string_view>
+
+// `utf8_text` is the text already in UTF-8 with LF line ends (the caller
+// encodes it); the page shows exactly these characters, a NUL aside: HTML has
+// no way to carry U+0000, so it comes out as U+FFFD. Black on white, white
+// on black when `inverted`.
+std::string HtmlPage(std::string_view utf8_text, std::string_view title, bool inverted);

@@ -1,0 +1,73 @@
+#pragma once
+// Resizing the picture before it is cut into cells: the size a text size asks
+// for, and a resampler that takes the picture in bands as it is decoded.
+// Shrinking averages areas (a box filter over the covered pixels), enlarging
+// interpolates (Catmull-Rom), each axis by its own scale; components are
+// filtered as plain bytes and edges are clamped.
+#include <vector>
+
+#include "imaging/color.h"
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+
+  friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+struct TextSize {
+  int columns = 0;  // 0: not asked
+  int rows = 0;     // 0: not asked
+};
+
+// The resized picture's size for the asked text size, with one scale factor s
+// for both axes. With columns N the width is 8N - 1 (the cell walk makes
+// width / 8 + 1 columns: exactly N); with rows M the height is 13M - 1; with
+// both, the largest s that fits both. The other side is round(side * s), at
+// least 1 (halves round up), computed exactly. Nothing asked: the picture's
+// own size. Callers keep the asked counts sane (up to 32767); a side that
+// would pass the int range is held at its largest value.
+PictureSize ResizedPictureSize(int width, int height, TextSize asked);
+
+// Resizes a picture handed over top to bottom in bands into a target of
+// target_width x target_height; only the source rows the next target rows
+// need (plus the filter's reach) are held at a time. Every side must be at
+// least 1 (else std::invalid_argument).
+class StreamingResampler {
+ public:
+  StreamingResampler(int source_width, int source_height, int target_width, int target_height);
+
+  // Rows in order, top first, source_width pixels each. Rows skipped over count
+  // as white; rows handed over again or below the picture are ignored.
+  void TakeRows(int first_row, int rows, const ColorRef* pixels);
+
+  // The target picture, row by row, top first. Source rows never handed over
+  // (a damaged file) count as white.
+  std::vector<ColorRef> Finish();
+
+  // How many target rows, from the top, are already final.
+  int FinishedRows() const { return produced_; }
+
+ private:
+  int FirstSourceRow(int target_row) const;
+  int LastSourceRow(int target_row) const;
+  void AppendRow(const ColorRef* pixels);
+  void ProduceRows(bool all_arrived);
+
+  int source_width_;
+  int source_height_;
+  int target_width_;
+  int target_height_;
+  float x_scale_;
+  float y_scale_;
+  std::vector<unsigned char> window_;  // red, green, blue of source rows [window_first_, received_)
+  int window_first_ = 0;
+  int received_ = 0;
+  int ready_ = 0;     // target rows [0, ready_) have all their source rows
+  int produced_ = 0;  // target rows [0, produced_) are in target_
+  std::vector<ColorRef> target_;
+};
+
+// The same resize on a whole picture at once.
+std::vector<ColorRef> ResizePicture(const ColorRef* pixels, int source_width, int source_height, int target_width,
+                                    int target_height);

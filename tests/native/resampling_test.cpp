@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/resampling.h"
+#include "engine/text_conversion.h"
+
+namespace {
+
+struct Picture {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  std::vector<ColorRef> pixels;
+};
+
+Picture MakePicture(const std::string& kind, int width, int height, unsigned seed = 1) {
+  Picture p{kind + " " + std::to_string(width) + "x" + std::to_string(height), width, height, {}};
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> component(0, 255);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (kind == "gradient") {
+        p.pixels.push_back(MakeColor(x * 255 / std::max(1, width - 1), y * 255 / std::max(1, height - 1),
+                                     (x + y) * 255 / std::max(1, width + height - 2)));
+      } else if (kind == "stripes") {
+        // One-pixel columns and three-pixel rows: the hardest case for a filter
+        // that is not a true area average.
+        const bool ink = x % 2 == 0 || (y / 3) % 2 == 0;
+        p.pixels.push_back(ink ? MakeColor(10, 200, 30) : MakeColor(250, 5, 120));
+      } else {
+        p.pixels.push_back(MakeColor(component(rng), component(rng), component(rng)));
+      }
+    }
+  }
+  return p;
+}
+
+// The independent reference: every target pixel is the average of the source
+// area it covers, each source pixel weighted by the share of it inside.
+std::vector<double> AreaWeights(int source, int target, int t, int& first) {
+  const double from = static_cast<double>(t) * source / target;
+  const double to = static_cast<double>(t + 1) * source / target;
+  first = static_cast<int>(std::floor(from));
+  std::vector<double> weights;
+  for (int i = first; i < source && i < to; ++i) {
+    weights.push_back(std::min<double>(i + 1, to) - std::max<double>(i, from));
+  }
+  return weights;
+}
+
+std::vector<ColorRef> AreaAverage(const Picture& p, int target_width, int target_height) {
+  std::vector<ColorRef> out;
+  for (int ty = 0; ty < target_height; ++ty) {
+    int y0 = 0;
+    const std::vector<double> wy = AreaWeights(p.height, target_height, ty, y0);
+    for (int tx = 0; tx < target_width; ++tx) {
+      int x0 = 0;
+      const std::vector<double> wx = AreaWeights(p.width, target_width, tx, x0);
+      double r = 0, g = 0, b = 0, total = 0;
+      for (std::size_t j = 0; j < wy.size(); ++j) {
+        for (std::size_t i = 0; i < wx.size(); ++i) {
+          const ColorRef c = p.pixels[static_cast<std::size_t>(y0 + j) * p.width + x0 + i];
+          const double w = wx[i] * wy[j];
+          r += w * RedOf(c);
+          g += w * GreenOf(c);
+          b += w * BlueOf(c);
+          total += w;
+        }
+      }
+      const auto level = [total](double v) { return static_cast<unsigned>(std::lround(v / total)); };
+      out.push_back(MakeColor(level(r), level(g), level(b)));
+    }
+  }
+  return out;
+}
+
+// The largest difference of any component between two pictures of one size.
+int LargestDifference(const std::vector<ColorRef>& a, const std::vector<ColorRef>& b) {
+  int largest = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      const int difference = static_cast<int>((a[i] >> shift) & 255) - static_cast<int>((b[i] >> shift) & 255);
+      largest = std::max(largest, std::abs(difference));
+    }
+  }
+  return largest;
+}
+
+std::vector<ColorRef> ResizeInBands(const Picture& p, int target_width, int target_height, int band) {
+  StreamingResampler resampler(p.width, p.height, target_width, target_height);
+  for (int y = 0; y < p.height; y += band) {
+    resampler.TakeRows(y, std::min(band, p.height - y), p.pixels.data() + static_cast<std::size_t>(y) * p.width);
+  }
+  return resampler.Finish();
+}
+
+TEST(Resampling, ShrinkingIsTheAreaAverageWithinOneLevel) {
+  struct Case {
+    int width, height, target_width, target_height;
+  };
+  const Case cases[] = {
+      {64, 48, 16, 12},   // 4 x 4
+      {60, 39, 20, 13},   // 3 x 3
+      {100, 70, 37, 23},  // non-integer on both axes
+      {97, 53, 40, 29},
+      {50, 50, 49, 49},  // barely smaller
+      {300, 7, 13, 2},   // very wide
+      {5, 400, 3, 17},   // very tall
+      {41, 41, 1, 1},    // everything into one pixel
+      {80, 26, 80, 13},  // one axis unchanged
+  };
+  for (const char* kind : {"gradient", "random", "stripes"}) {
+    for (const Case& c : cases) {
+      const Picture p = MakePicture(kind, c.width, c.height, c.width * 31 + c.height);
+      const std::vector<ColorRef> reference = AreaAverage(p, c.target_width, c.target_height);
+      const std::string name = p.name + " -> " + std::to_string(c.target_width) + "x" + std::to_string(c.target_height);
+      EXPECT_LE(LargestDifference(ResizePicture(p.pixels.data(), p.width, p.height, c.target_width, c.target_height),
+                                  reference),
+                1)
+          << name;
+      EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, 7), reference), 1)
+          << name << " in bands";
+    }
+  }
+}
+
+// A second, outside opinion: ImageMagick's -scale averages areas too (its
+// -filter box -resize does not: it weighs whole pixels by their centres).
+TEST(Resampling, ShrinkingAgreesWithImageMagickScale) {
+  if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  const std::string in = ::testing::TempDir() + "gw_resampling_in.ppm";
+  const std::string out = ::testing::TempDir() + "gw_resampling_out.ppm";
+  struct Case {
+    const char* kind;
+    int width, height, target_width, target_height;
+  };
+  const Case cases[] = {{"random", 97, 53, 40, 29}, {"random", 64, 48, 16, 12}, {"gradient", 100, 70, 37, 23},
+                        {"stripes", 300, 200, 113, 71}};
+  for (const Case& c : cases) {
+    const Picture p = MakePicture(c.kind, c.width, c.height, 3);
+    {
+      std::ofstream file(in, std::ios::binary);
+      file << "P6\n" << p.width << " " << p.height << "\n255\n";
+      for (ColorRef pixel : p.pixels) {
+        for (unsigned component : {RedOf(pixel), GreenOf(pixel), BlueOf(pixel)}) file << static_cast<char>(component);
+      }
+    }
+    const std::string command = "convert " + in + " -scale " + std::to_string(c.target_width) + "x" +
+                                std::to_string(c.target_height) + "! -depth 8 " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file(out, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    file >> magic >> width >> height >> maximum;
+    file.get();
+    ASSERT_EQ(magic, "P6");
+    ASSERT_EQ(width, c.target_width);
+    ASSERT_EQ(height, c.target_height);
+    std::vector<ColorRef> theirs;
+    for (int i = 0; i < width * height; ++i) {
+      const int r = file.get(), g = file.get(), b = file.get();
+      theirs.push_back(MakeColor(r, g, b));
+    }
+    ASSERT_TRUE(file) << "short file from " << command;
+    EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, 16), theirs), 1) << p.name;
+  }
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+}
+
+TEST(Resampling, EnlargingInterpolates) {
+  // A constant picture stays constant; a linear ramp stays linear away from
+  // the clamped edges (Catmull-Rom reproduces straight lines).
+  const Picture flat{"flat", 7, 5, std::vector<ColorRef>(35, MakeColor(12, 130, 250))};
+  for (ColorRef c : ResizeInBands(flat, 50, 31, 2)) ASSERT_EQ(c, MakeColor(12, 130, 250));
+
+  Picture ramp{"ramp", 26, 3, {}};
+  for (int y = 0; y < ramp.height; ++y) {
+    for (int x = 0; x < ramp.width; ++x) ramp.pixels.push_back(MakeColor(x * 10, 0, 250 - x * 10));
+  }
+  const int target_width = 104;  // four times
+  const std::vector<ColorRef> out = ResizeInBands(ramp, target_width, 12, 1);
+  for (int tx = 8; tx < target_width - 8; ++tx) {
+    const double x = (tx + 0.5) / 4 - 0.5;  // in source pixel centres
+    EXPECT_NEAR(RedOf(out[tx]), x * 10, 1.0) << "column " << tx;
+    EXPECT_NEAR(BlueOf(out[tx]), 250 - x * 10, 1.0) << "column " << tx;
+  }
+}
+
+TEST(Resampling, BandsGiveTheWholePictureResult) {
+  struct Case {
+    int width, height, target_width, target_height;
+  };
+  const Case cases[] = {
+      {400, 300, 159, 119},  // shrinking
+      {97, 211, 40, 29},
+      {13, 9, 79, 51},       // enlarging
+      {100, 10, 50, 30},     // narrower but taller
+      {30, 300, 61, 100},    // wider but shorter
+      {1, 1, 7, 12},
+      {64, 1000, 8, 3},      // many source rows for each target row
+  };
+  for (const char* kind : {"gradient", "random", "stripes"}) {
+    for (const Case& c : cases) {
+      const Picture p = MakePicture(kind, c.width, c.height, c.height);
+      const std::vector<ColorRef> whole =
+          ResizePicture(p.pixels.data(), p.width, p.height, c.target_width, c.target_height);
+      for (int band : {1, 7, 16, c.height}) {
+        EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, band), whole), 1)
+            << p.name << " -> " << c.target_width << "x" << c.target_height << " in bands of " << band;
+      }
+    }
+  }
+}
+
+// Target rows are made while the source is still coming in, so only a band of
+// source rows is ever held.
+TEST(Resampling, TargetRowsAreMadeBeforeTheLastSourceRowArrives) {
+  const Picture p = MakePicture("random", 400, 3000);
+  StreamingResampler resampler(p.width, p.height, 100, 750);
+  resampler.TakeRows(0, 1000, p.pixels.data());
+  EXPECT_GE(resampler.FinishedRows(), 200);
+  EXPECT_LE(resampler.FinishedRows(), 250);
+  resampler.TakeRows(1000, 2000, p.pixels.data() + 1000 * 400);
+  EXPECT_EQ(resampler.Finish(), ResizeInBands(p, 100, 750, 3000));
+}
+
+// A damaged file ends early: the rows never handed over count as white, and
+// rows skipped over in the middle too.
+TEST(Resampling, MissingRowsCountAsWhite) {
+  Picture black{"black", 80, 80, std::vector<ColorRef>(80 * 80, kBlack)};
+  Picture half_white = black;
+  std::fill(half_white.pixels.begin() + 40 * 80, half_white.pixels.end(), kWhite);
+  StreamingResampler cut(80, 80, 20, 20);
+  cut.TakeRows(0, 40, black.pixels.data());
+  EXPECT_EQ(LargestDifference(cut.Finish(), ResizePicture(half_white.pixels.data(), 80, 80, 20, 20)), 0);
+
+  Picture middle_white = black;
+  std::fill(middle_white.pixels.begin() + 20 * 80, middle_white.pixels.begin() + 50 * 80, kWhite);
+  StreamingResampler gap(80, 80, 20, 20);
+  gap.TakeRows(0, 20, black.pixels.data());
+  gap.TakeRows(50, 30, black.pixels.data());
+  gap.TakeRows(60, 5, black.pixels.data());  // handed over again: ignored
+  EXPECT_EQ(LargestDifference(gap.Finish(), ResizePicture(middle_white.pixels.data(), 80, 80, 20, 20)), 0);
+
+  StreamingResampler nothing(5, 5, 3, 2);
+  EXPECT_EQ(nothing.Finish(), std::vector<ColorRef>(6, kWhite));
+}
+
+TEST(Resampling, SidesBelowOneAreRefused) {
+  EXPECT_THROW(StreamingResampler(0, 5, 3, 3), std::invalid_argument);
+  EXPECT_THROW(StreamingResampler(5, 5, 3, 0), std::invalid_argument);
+  const ColorRef pixel = kWhite;
+  EXPECT_THROW(ResizePicture(&pixel, 1, 1, -1, 1), std::invalid_argument);
+}
+
+// The exact rounding of side * asked / decided, halves up.
+std::int64_t RoundedSide(std::int64_t side, std::int64_t asked, std::int64_t decided) {
+  const long double exact = static_cast<long double>(side) * asked / decided;
+  const std::int64_t rounded = static_cast<std::int64_t>(std::floor(exact + 0.5L));
+  return std::clamp<std::int64_t>(rounded, 1, std::numeric_limits<int>::max());
+}
+
+TEST(ResizedPictureSize, GivesExactlyTheAskedColumnsOrRows) {
+  const PictureSize pictures[] = {{1, 1},     {1, 32767}, {32767, 1}, {30000, 20}, {20, 30000},
+                                  {5, 7},     {8, 13},    {1001, 997}, {4000, 3000}, {37, 41}};
+  const TextSize asks[] = {{1, 0},  {2, 0},    {80, 0},  {160, 0},  {1000, 0}, {32767, 0}, {0, 1},    {0, 24},
+                           {0, 100}, {0, 32767}, {80, 24}, {160, 1}, {1, 200},  {300, 300}, {32767, 32767}};
+  for (const PictureSize& picture : pictures) {
+    for (const TextSize& ask : asks) {
+      const PictureSize size = ResizedPictureSize(picture.width, picture.height, ask);
+      const std::string name = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " asked " +
+                               std::to_string(ask.columns) + " columns, " + std::to_string(ask.rows) + " rows";
+      ASSERT_GE(size.width, 1) << name;
+      ASSERT_GE(size.height, 1) << name;
+      const std::int64_t asked_width = 8 * std::int64_t{ask.columns} - 1;
+      const std::int64_t asked_height = 13 * std::int64_t{ask.rows} - 1;
+      // Which side decides: the one with the smaller scale.
+      const long double width_scale = static_cast<long double>(asked_width) / picture.width;
+      const long double height_scale = static_cast<long double>(asked_height) / picture.height;
+      const bool by_width = ask.rows == 0 || (ask.columns != 0 && width_scale <= height_scale);
+      if (by_width) {
+        EXPECT_EQ(CellsPerRow(size.width), ask.columns) << name;
+        EXPECT_EQ(size.height, RoundedSide(picture.height, asked_width, picture.width)) << name;
+        if (ask.rows != 0) {
+          EXPECT_LE(CellRows(size.height), ask.rows) << name;
+        }
+      } else {
+        EXPECT_EQ(CellRows(size.height), ask.rows) << name;
+        EXPECT_EQ(size.width, RoundedSide(picture.width, asked_height, picture.height)) << name;
+        if (ask.columns != 0) {
+          EXPECT_LE(CellsPerRow(size.width), ask.columns) << name;
+        }
+      }
+    }
+  }
+}
+
+TEST(ResizedPictureSize, NothingAskedKeepsThePicture) {
+  EXPECT_EQ(ResizedPictureSize(4000, 3000, {}), (PictureSize{4000, 3000}));
+  EXPECT_EQ(ResizedPictureSize(1, 1, {}), (PictureSize{1, 1}));
+  // Halves round up: 10 x 5 to width 7 gives height 3.5 -> 4.
+  EXPECT_EQ(ResizedPictureSize(10, 5, {1, 0}), (PictureSize{7, 4}));
+  // A side that rounds to nothing stays 1 pixel.
+  EXPECT_EQ(ResizedPictureSize(32767, 1, {1, 0}), (PictureSize{7, 1}));
+}
+
+}  // namespace
