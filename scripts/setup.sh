@@ -19,6 +19,9 @@ packages=(
   # Running Windows programs: 64-bit Wine only (no 32-bit Wine on these
   # machines), a virtual X display, the monospace face Wine substitutes
   wine64 xvfb fonts-dejavu-core fontconfig
+  # The desktop check: a window manager, tools that work it from outside
+  # and read windows, and the desktop entry's validator
+  openbox xdotool wmctrl x11-utils desktop-file-utils
   # Fuzzing with libFuzzer
   clang libclang-rt-14-dev
   # Independent image tools the tests compare against

@@ -13,6 +13,10 @@
 #   win64   x86_64 Windows build, its tests under wine64 in an Xvfb display
 #   compare the native glyphwright-cli held to the Windows build's bytes:
 #           masks, and pixels and convert of every sample picture
+#   desktop the application started by scripts/run.sh in the prefix for
+#           running, under a window manager (openbox) in an Xvfb display of
+#           its own: framed, moved and closed by the manager; the same glyphs
+#           as in the tests' prefix (tests/desktop/run_desktop_check.sh)
 #   win32   i686 Windows build (the release build): compiles, links, and is a
 #           PE32 i386 program carrying its manifest
 #   i686    the i686 build run under 32-bit Wine through the qemu-i386 emulator
@@ -21,7 +25,7 @@
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-GW_ALL_STAGES="native fuzz win64 compare win32 i686"
+GW_ALL_STAGES="native fuzz win64 compare desktop win32 i686"
 stages=${GW_STAGES:-$GW_ALL_STAGES}
 # A hung test must not eat the whole CI budget.
 ctest_timeout=${GW_TEST_TIMEOUT:-600}
@@ -77,6 +81,13 @@ stage_compare() {
     --sources "$GW_BUILD/deps/src" --work "$GW_BUILD/compare" || rc=1
   gw_stop_wineserver
   return $rc
+}
+
+# Its own display and window manager, so the other stages' displays stay
+# without one; scripts/run.sh builds what it needs. Its waits are bounded,
+# the whole check too.
+stage_desktop() {
+  timeout "$ctest_timeout" "$GW_REPO/tests/desktop/run_desktop_check.sh"
 }
 
 # The i686 program must be a PE32 i386 executable with a manifest resource

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Creates and prepares the project's Wine prefix (scripts/wine-env.sh says
-# where). Quick when the prefix is already prepared with the current settings.
+# Creates and prepares one of the project's Wine prefixes (scripts/wine-env.sh
+# says where). Quick when the prefix is already prepared with the current
+# settings.
 #
-# The settings make runs repeatable and unattended; README.md explains each.
+#   wine-prefix.sh [test|running]   the kind of prefix (default test)
+#
+# The settings (scripts/prefix-settings.sh; docs/wine.md explains each) make
+# the tests' runs repeatable and unattended, and the running prefix compute
+# the same as the tests' while the desktop's window manager takes its windows.
 # Prepare the prefix before starting a persistent wineserver for it: the
 # registry is written to disk when the server that loaded it ends.
 #
@@ -14,38 +19,13 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=wine-env.sh
 . "${GW_WINE_ENV:-$here/wine-env.sh}"
+# shellcheck source=prefix-settings.sh
+. "$here/prefix-settings.sh"
 wine_loader() { ${GW_WINE_WRAPPER:+"$GW_WINE_WRAPPER"} "$WINELOADER" "$@"; }
 
-# The face that stands in for "Lucida Console" where it is not installed:
-# a monospace face, since a proportional fallback cuts glyphs out of the
-# fixed-width cells. DejaVu Sans Mono comes with fonts-dejavu-core.
-mono_face=${GW_MONO_FACE:-DejaVu Sans Mono}
-
-settings=$(cat <<REG
-REGEDIT4
-
-[HKEY_CURRENT_USER\\Control Panel\\Desktop]
-"LogPixels"=dword:00000060
-"FontSmoothing"="0"
-
-[HKEY_CURRENT_CONFIG\\Software\\Fonts]
-"LogPixels"=dword:00000060
-
-[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
-"Decorated"="N"
-"Managed"="N"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
-"ShowCrashDialog"=dword:00000000
-
-[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]
-"Debugger"=""
-"Auto"="1"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]
-"Lucida Console"="$mono_face"
-REG
-)
+kind=${1:-test}
+settings=$(gw_prefix_settings "$kind")
+mono_face=$GW_MONO_FACE
 
 marker=$WINEPREFIX/.gw-prepared
 stamp=$(printf '%s\n%s\n' "$settings" "$FONTCONFIG_FILE" | sha256sum | cut -d' ' -f1)
@@ -65,7 +45,7 @@ if [ -f "$WINEPREFIX/system.reg" ] && ! grep -q "^#arch=$WINEARCH" "$WINEPREFIX/
 fi
 mkdir -p "$WINEPREFIX"
 log=$WINEPREFIX/gw-prepare.log
-echo "wine-prefix: preparing $WINEPREFIX (log: $log)"
+echo "wine-prefix: preparing $WINEPREFIX for $kind (log: $log)"
 # Output goes to a file: the prefix's background services keep the first
 # program's standard output open, so a pipe would never close.
 wine_loader wineboot -i > "$log" 2>&1 || {
@@ -89,8 +69,9 @@ check_value() { # key value expected
     exit 1
   fi
 }
-check_value 'HKCU\Control Panel\Desktop' LogPixels 0x60
-check_value 'HKCU\Software\Wine\Fonts\Replacements' 'Lucida Console' "$mono_face"
+while IFS='|' read -r key name expected; do
+  check_value "$key" "$name" "$expected"
+done < <(gw_prefix_expected_values "$kind")
 
 # Let the server write the registry to disk before the prefix counts as ready
 # (bounded: a persistent server started by hand never ends by itself, and
