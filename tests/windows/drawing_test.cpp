@@ -185,21 +185,41 @@ TEST_F(DrawingTest, BulkWriteEqualsWritePixel) {
   EXPECT_EQ(ReadAllPixels(9, 14), pixels);
 }
 
-TEST_F(DrawingTest, IconSlotHasNoDrawingAndReadsWhite) {
+// An icon cannot be drawn on, but its rows read as it shows: drawn at its
+// own size on white.
+TEST_F(DrawingTest, IconSlotHasNoDrawingAndItsRowsReadAsDrawnOnWhite) {
   HICON icon = CopyIcon(LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION)));
   ASSERT_NE(icon, nullptr);
   ImageSlot& record = ImageSlotRecord(kSlot);
   ReleaseImage(kSlot);
   record.handle = icon;
   DescribeImage(record);
-  EXPECT_GT(record.width, 0);
+  const int width = record.width;
+  const int height = record.height;
+  ASSERT_GT(width, 0);
   SelectImage(kSlot);
   EXPECT_FALSE(CurrentImageTarget().has_value());
   EXPECT_EQ(BeginDrawing(CurrentImageTarget()), nullptr);
   EXPECT_EQ(ReadPixel(0, 0), kInvalidColor);
-  std::vector<ColorRef> band;
-  ASSERT_TRUE(ReadImageRows(kSlot, 0, 1, band));
-  for (ColorRef c : band) EXPECT_EQ(c, kInvalidColor);
+  std::vector<ColorRef> rows;
+  ASSERT_TRUE(ReadImageRows(kSlot, 0, height, rows));
+  // The same icon drawn as the preview draws it, on a white picture.
+  constexpr int kDrawn = 42;
+  NewImage(kDrawn, width, height);
+  BeginDrawing(CurrentImageTarget());
+  FillBox(0, 0, width, height, kWhite);
+  DrawImageScaled(icon, 0, 0, width, height);
+  bool any_ink = false;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const ColorRef drawn = ReadPixel(x, y);
+      any_ink |= drawn != kWhite;
+      ASSERT_EQ(rows[static_cast<std::size_t>(y) * width + x], drawn) << x << "," << y;
+    }
+  }
+  EndDrawing();
+  ReleaseImage(kDrawn);
+  EXPECT_TRUE(any_ink) << "the icon drew nothing";
 }
 
 }  // namespace

@@ -41,13 +41,18 @@ TEST_F(EngineConversionTest, BulkAndPixelByPixelGiveTheSameText) {
   }
 }
 
-TEST_F(EngineConversionTest, AnIconReadsAsAllWhite) {
-  PutIcon(kSlot);
-  const ConversionResult fast = ConvertSlotToText(kSlot, 733);
-  EXPECT_EQ(fast.text, ConvertSlotToTextPixelByPixel(kSlot, 733).text);
-  // The same text as a white picture of the icon's size.
+// An icon used to read as all white, so one that previews fine became a
+// text of spaces. It reads as drawn at its own size on white.
+TEST_F(EngineConversionTest, AnIconConvertsAsItIsDrawnOnWhite) {
+  TestPicture colours = MakeTestPicture(32, 32, 7);
+  PutIcon(kSlot, colours, 10);
+  const ConversionResult icon = ConvertSlotToText(kSlot, 366);
+  // Drawn on white: the transparent rows white, the rest its colours.
+  for (int i = 0; i < 32 * 10; ++i) colours.pixels[i] = kWhite;
+  PutPicture(kSlot, colours);
+  EXPECT_EQ(icon.text, ConvertSlotToText(kSlot, 366).text);
   PutPicture(kSlot, TestPicture{32, 32, std::vector<ColorRef>(32 * 32, kWhite)});
-  EXPECT_EQ(fast.text, ConvertSlotToText(kSlot, 733).text);
+  EXPECT_NE(icon.text, ConvertSlotToText(kSlot, 366).text) << "the icon read as all white";
 }
 
 TEST_F(EngineConversionTest, LeavesTheSlotCurrentAndNoDrawingActive) {

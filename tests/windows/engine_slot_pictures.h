@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "../native/engine_test_support.h"
 #include "imaging/drawing.h"
 
@@ -13,20 +17,25 @@ inline void PutPicture(int slot, const TestPicture& picture) {
   ASSERT_TRUE(WriteImageRows(slot, 0, picture.height, picture.pixels));
 }
 
-// A 32 x 32 icon in `slot`, as the image loader leaves an icon file.
-inline void PutIcon(int slot) {
+// A 32 x 32 icon in `slot`, as the image loader leaves an icon file: the
+// colours of `colours` (black when empty), transparent in its top
+// `transparent_rows` rows (the mask set, the colour black there).
+inline void PutIcon(int slot, const TestPicture& colours = {}, int transparent_rows = 0) {
+  constexpr int kScratch = 41;
   ReleaseImage(slot);
-  HDC screen = GetDC(nullptr);
-  HBITMAP colour = CreateCompatibleBitmap(screen, 32, 32);
-  ReleaseDC(nullptr, screen);
-  HBITMAP mask = CreateBitmap(32, 32, 1, 1, nullptr);
+  TestPicture picture = colours.pixels.empty() ? TestPicture{32, 32, std::vector<ColorRef>(32 * 32, kBlack)} : colours;
+  for (int i = 0; i < 32 * transparent_rows; ++i) picture.pixels[i] = kBlack;
+  PutPicture(kScratch, picture);
+  std::vector<std::uint8_t> mask_bits(4 * 32, 0);
+  std::fill(mask_bits.begin(), mask_bits.begin() + 4 * transparent_rows, 0xFF);
+  HBITMAP mask = CreateBitmap(32, 32, 1, 1, mask_bits.data());
   ICONINFO info{};
   info.fIcon = TRUE;
   info.hbmMask = mask;
-  info.hbmColor = colour;
-  HICON icon = CreateIconIndirect(&info);
-  DeleteObject(colour);
+  info.hbmColor = static_cast<HBITMAP>(ImageSlotRecord(kScratch).handle);
+  HICON icon = CreateIconIndirect(&info);  // copies both bitmaps
   DeleteObject(mask);
+  ReleaseImage(kScratch);
   ASSERT_NE(icon, nullptr);
   ImageSlot& record = ImageSlotRecord(slot);
   record.handle = icon;
