@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes docs/images/rose-and-art.png, the picture at the top of README.md:
+# the photo testorig.jpg of the libjpeg-turbo sources (part of the
+# Independent JPEG Group's distribution, whose licence allows it to be
+# redistributed) beside its text art, drawn by the native glyphwright-cli
+# with --format png, so it shows the glyphs the matcher chose.
+#
+#   scripts/make-readme-picture.sh        (after scripts/setup.sh)
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+photo=$GW_BUILD/deps/src/libjpeg-turbo/testimages/testorig.jpg
+out=$GW_REPO/docs/images/rose-and-art.png
+[ -f "$photo" ] || gw_die "$photo is missing: run scripts/setup.sh first"
+"$GW_REPO/scripts/build-package.sh" > /dev/null
+cli=$GW_BUILD/native-release/glyphwright-cli
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# 85 columns: the art is 679 pixels wide, as wide as the photo shown beside it.
+"$cli" convert --threshold 330 --charset ascii --columns 85 --format png --output "$work/art.png" "$photo"
+convert "$photo" -resize 679x "$work/photo.png"
+convert "$work/photo.png" "$work/art.png" -background white -gravity north +append \
+  -bordercolor white -border 12 -strip "$out"
+gw_log "wrote $out"
