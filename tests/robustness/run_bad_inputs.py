@@ -154,7 +154,9 @@ def run_case(case, args, work):
         if output.exists():
             output.unlink()
         if command == "convert":
-            case.cli_args = ["convert", "--output", windows_path(output), case.path]
+            # The native build writes UTF-8 and LF unless asked for the Windows build's bytes.
+            same_bytes = ["--encoding", "cp1252", "--newline", "crlf"] if NATIVE else []
+            case.cli_args = ["convert"] + same_bytes + ["--output", windows_path(output), case.path]
         else:
             case.cli_args = ["pixels", case.path, windows_path(output)]
         result = run(case.command(args, args.hold), TIMEOUT)
