@@ -1,0 +1,142 @@
+// The console program's conversion with options against the plain method:
+// the per-pixel walk and the byte-by-byte matcher on the picture as the
+// option makes it (inverted, restricted codes, thresholded automatically),
+// and the asked text size on pictures of every shape.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/picture_conversion.h"
+#include "engine/black_white.h"
+#include "engine/otsu_threshold.h"
+#include "engine/text_conversion.h"
+#include "tests/native/engine_test_support.h"
+
+namespace {
+
+// A picture handed over in bands of 5 rows, as a decoder would.
+class TestSource : public PictureSource {
+ public:
+  explicit TestSource(TestPicture picture) : picture_(std::move(picture)) {}
+  int width() const override { return picture_.width; }
+  int height() const override { return picture_.height; }
+  bool ReadRows(const RowsTaker& take) override {
+    for (int y0 = 0; y0 < picture_.height; y0 += 5) {
+      take(y0, std::min(5, picture_.height - y0), &picture_.pixels[static_cast<std::size_t>(y0) * picture_.width]);
+    }
+    return true;
+  }
+
+ private:
+  TestPicture picture_;
+};
+
+std::string PlainText(const TestPicture& picture, int threshold, const GlyphMaskTable& table) {
+  return ConvertPixelsToText(picture.width, picture.height, threshold, table,
+                             [&](int x, int y) { return picture.ReadPixel(x, y); }, {})
+      .text;
+}
+
+// Otsu's threshold by the definition, in doubles: the lowest t of the
+// largest between-class variance, limited to 0..733.
+int BruteForceOtsu(const std::vector<ColorRef>& pixels) {
+  std::vector<long double> counts(766, 0);
+  for (ColorRef c : pixels) counts[ComponentSum(c)] += 1;
+  long double best = -1;
+  int best_t = 0;
+  for (int t = 0; t < 766; ++t) {
+    long double n0 = 0, s0 = 0, n1 = 0, s1 = 0;
+    for (int v = 0; v < 766; ++v) (v <= t ? n0 : n1) += counts[v], (v <= t ? s0 : s1) += counts[v] * v;
+    const long double variance = n0 == 0 || n1 == 0 ? 0 : n0 * n1 * (s0 / n0 - s1 / n1) * (s0 / n0 - s1 / n1);
+    if (variance > best * (1 + 1e-15L)) best = variance, best_t = t;
+  }
+  return std::min(best_t, 733);
+}
+
+class PictureConversionTest : public testing::Test {
+ protected:
+  std::mt19937 rng_{11};
+  GlyphMaskTable table_ = TableOfRandomDensities(rng_);
+};
+
+TEST_F(PictureConversionTest, InvertedIsThePlainConversionOfTheInvertedPicture) {
+  const TestPicture picture = MakeTestPicture(43, 30, 5);
+  TestPicture inverted = picture;
+  InvertPixels(inverted.pixels);
+  for (const int threshold : {0, 366, 733}) {
+    PictureSettings settings;
+    settings.threshold = threshold;
+    settings.invert = true;
+    TestSource source(picture);
+    std::string error;
+    const std::optional<PictureText> text = ConvertPicture(source, settings, GlyphMatcher(table_), error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_EQ(text->text, PlainText(inverted, threshold, table_)) << "threshold " << threshold;
+  }
+}
+
+TEST_F(PictureConversionTest, AutomaticThresholdIsOtsusAndConvertsAtIt) {
+  const TestPicture pictures[] = {MakeTestPicture(64, 39, 1), MakeTestPicture(9, 50, 2),
+                                  TestPicture{16, 13, std::vector<ColorRef>(16 * 13, MakeColor(90, 90, 90))}};
+  for (const TestPicture& picture : pictures) {
+    PictureSettings settings;
+    settings.automatic_threshold = true;
+    TestSource source(picture);
+    std::string error;
+    const std::optional<PictureText> text = ConvertPicture(source, settings, GlyphMatcher(table_), error);
+    ASSERT_TRUE(text) << error;
+    EXPECT_EQ(text->threshold, BruteForceOtsu(picture.pixels)) << picture.width << "x" << picture.height;
+    EXPECT_EQ(text->text, PlainText(picture, text->threshold, table_));
+  }
+}
+
+TEST_F(PictureConversionTest, ACharacterSetKeepsToItsCodes) {
+  const TestPicture picture = MakeTestPicture(50, 40, 9);
+  for (const CharacterSet set : {CharacterSet::kAscii, CharacterSet::kPrintable}) {
+    const AllowedCodes allowed = AllowedCodesOf(set);
+    TestSource source(picture);
+    std::string error;
+    const std::optional<PictureText> text = ConvertPicture(source, {}, GlyphMatcher(table_, allowed), error);
+    ASSERT_TRUE(text) << error;
+    const std::size_t row_length = static_cast<std::size_t>(text->cells_per_row) + 2;
+    ASSERT_EQ(text->text.size() % row_length, 0u);
+    for (std::size_t i = 0; i < text->text.size(); ++i) {
+      if (i % row_length >= static_cast<std::size_t>(text->cells_per_row)) continue;  // CR LF
+      EXPECT_TRUE(allowed[static_cast<unsigned char>(text->text[i])]) << "code " << int(static_cast<unsigned char>(text->text[i]));
+    }
+  }
+}
+
+TEST_F(PictureConversionTest, AskedColumnsAndRowsComeOutExactlyOnPicturesOfEveryShape) {
+  struct Shape {
+    int width, height;
+  };
+  for (const Shape shape : {Shape{1, 1}, {1, 3000}, {3000, 1}, {5, 7}, {8, 13}, {101, 29}, {640, 13}}) {
+    for (const TextSize size : {TextSize{1, 0}, TextSize{17, 0}, TextSize{0, 1}, TextSize{0, 9}, TextSize{12, 5}}) {
+      PictureSettings settings;
+      settings.size = size;
+      TestSource source(MakeTestPicture(shape.width, shape.height, 3));
+      std::string error;
+      const std::optional<PictureText> text = ConvertPicture(source, settings, GlyphMatcher(table_), error);
+      const std::string where = std::to_string(shape.width) + "x" + std::to_string(shape.height) + " asked " +
+                                std::to_string(size.columns) + "x" + std::to_string(size.rows);
+      if (!text) {
+        EXPECT_NE(error.find("more than can be converted"), std::string::npos) << where << ": " << error;
+        continue;
+      }
+      const int rows = CellRows(text->height);
+      if (size.columns > 0) EXPECT_EQ(text->cells_per_row, size.columns) << where;
+      if (size.rows > 0 && size.columns == 0) EXPECT_EQ(rows, size.rows) << where;
+      if (size.columns > 0 && size.rows > 0) {
+        EXPECT_LE(text->cells_per_row, size.columns) << where;
+        EXPECT_LE(rows, size.rows) << where;
+        EXPECT_TRUE(text->cells_per_row == size.columns || rows == size.rows) << where << ": neither side fills";
+      }
+      EXPECT_EQ(text->text.size(), ConvertedTextLength(text->width, text->height)) << where;
+    }
+  }
+}
+
+}  // namespace

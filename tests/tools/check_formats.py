@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The shareable forms of `glyphwright-cli convert`, checked from outside:
+
+  --format png   decoded (pngtopam), it equals the glyph masks of the chosen
+                 codes laid out cell by cell, rebuilt here from the text and
+                 `glyphwright-cli masks` (plain and inverted, --cell-scale 1 and 3);
+  --format html  parsed (html.parser, tests/tools/html_text.py), its <pre>
+                 gives back exactly the UTF-8 text of the same conversion.
+
+    check_formats.py --cli build/native/glyphwright-cli --picture PHOTO --work DIR
+
+Exit status 0 when all agree, 1 otherwise, 77 (skipped) without pngtopam.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+
+def run(command):
+    result = subprocess.run(command, capture_output=True, timeout=300)
+    if result.returncode != 0:
+        raise SystemExit("%s failed: %s" % (" ".join(command), result.stderr.decode(errors="replace")))
+    return result.stdout
+
+
+def read_pam_grey(data):
+    """(width, height, bytes) of the P7 grey picture pngtopam writes."""
+    header, _, raster = data.partition(b"ENDHDR\n")
+    fields = dict(line.split(b" ", 1) for line in header.split(b"\n")[1:] if b" " in line)
+    width, height, depth = int(fields[b"WIDTH"]), int(fields[b"HEIGHT"]), int(fields[b"DEPTH"])
+    maxval = int(fields[b"MAXVAL"])
+    samples = raster[: width * height * depth]
+    grey = samples[::depth]
+    if maxval == 1:
+        grey = bytes(255 if v else 0 for v in grey)
+    return width, height, grey
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True)
+    parser.add_argument("--picture", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    if not shutil.which("pngtopam"):
+        print("check_formats: pngtopam (netpbm) is missing - skipped")
+        return 77
+    work = Path(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    masks = run([args.cli, "masks"]).decode().split("\n")
+    failed = 0
+    for extra in ([], ["--invert"]):
+        base = [args.cli, "convert", "--columns", "37"] + extra
+        codes = run(base + ["--encoding", "cp1252", "--newline", "crlf", args.picture])
+        rows = codes.split(b"\r\n")[:-1]
+        for scale in (1, 3):
+            out = work / ("art-%d%s.png" % (scale, "-inverted" if extra else ""))
+            run(base + ["--format", "png", "--cell-scale", str(scale), "--output", str(out), args.picture])
+            width, height, grey = read_pam_grey(run(["pngtopam", str(out)]))
+            ink, paper = (255, 0) if extra else (0, 255)
+            expected = bytearray()
+            for row in rows:
+                for y in range(13 * scale):
+                    for code in row:
+                        bits = masks[code - 1]
+                        for x in range(8 * scale):
+                            expected.append(ink if bits[(y // scale) * 8 + x // scale] == "1" else paper)
+            same = (width, height) == (8 * scale * len(rows[0]), 13 * scale * len(rows)) and bytes(expected) == grey
+            failed += not same
+            print("%-4s png %s, cell scale %d: %dx%d, the masks of the chosen codes" % (
+                "ok" if same else "FAIL", "inverted" if extra else "plain", scale, width, height))
+        utf8 = run(base + ["--encoding", "utf-8", "--newline", "lf", args.picture])
+        page = work / ("art%s.html" % ("-inverted" if extra else ""))
+        run(base + ["--format", "html", "--output", str(page), args.picture])
+        parsed = run([sys.executable, str(Path(__file__).resolve().parent / "html_text.py"), str(page)])
+        same = parsed == utf8
+        failed += not same
+        print("%-4s html %s: the page's text is the UTF-8 text (%d bytes)" % (
+            "ok" if same else "FAIL", "inverted" if extra else "plain", len(utf8)))
+    print("%d failed" % failed)
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
