@@ -100,7 +100,9 @@ def main():
         run([args.wine_run, args.windows, "pixels"] + pairs)
     for i, case in enumerate(cases):
         run([args.native, "pixels", str(case.path), str(out["native"] / ("%d.ppm" % i))])
-        run([args.native, "convert", "--output", str(out["native"] / ("%d.txt" % i)), str(case.path)])
+        # The native build writes UTF-8 and LF unless asked for the Windows build's bytes.
+        run([args.native, "convert", "--encoding", "cp1252", "--newline", "crlf",
+             "--output", str(out["native"] / ("%d.txt" % i)), str(case.path)])
         run([args.wine_run, args.windows, "convert", "--output", windows_path(out["windows"] / ("%d.txt" % i)),
              windows_path(case.path)])
 
