@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_command.h"
+#include "gw_version.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ std::vector<CliCommand>& Commands() {
 
 int PrintUsage(FILE* out) {
   std::fprintf(out, "usage:\n");
+  std::fprintf(out, "  glyphwright-cli --version\n");
   for (const CliCommand& command : Commands()) std::fprintf(out, "  glyphwright-cli %s\n", command.usage);
   return out == stdout ? 0 : 2;
 }
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   if (argc < 2) return PrintUsage(stderr);
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "help") == 0) return PrintUsage(stdout);
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("glyphwright-cli %s\n", kGlyphwrightVersion);
+    return 0;
+  }
   for (const CliCommand& command : Commands()) {
     if (std::strcmp(argv[1], command.name) == 0) {
       std::vector<std::string> args(argv + 2, argv + argc);

@@ -121,8 +121,30 @@ i686_e2e_scenarios=(
   LoadTest.DialogLoadsATypedPathAndThePreviewFollowsTheTrackbarOnRequest
   OutputTest.CreateSaveAndShowWriteTheExactText
   OutputTest.AFileThatCannotBeWrittenIsReportedWithItsPath
+  OutputTest.ATextLongerThanSixtyFourThousandBytesIsWrittenWhole
   Ways/CloseTest.EndsTheProgramWithExitCodeZero/AltF4
 )
+
+# i686_step <what> <command...>: runs one part of the stage and logs its time.
+i686_step() {
+  local what=$1 t=$SECONDS
+  shift
+  if "$@"; then
+    gw_log "i686: $what passed in $((SECONDS - t)) s"
+  else
+    gw_log "i686: $what FAILED after $((SECONDS - t)) s"
+    return 1
+  fi
+}
+
+# The release archive of build/win32, made by CPack into <build>/release.
+i686_release_zip() {
+  local dir=$1
+  (cd "$dir" && cpack -B "$dir/release" > "$dir/release/cpack.log" 2>&1) || {
+    cat "$dir/release/cpack.log" >&2
+    return 1
+  }
+}
 
 # A subshell, so its display and servers are stopped on every way out of it.
 stage_i686() (
@@ -199,6 +221,31 @@ stage_i686() (
       rc=1
     fi
   fi
+
+  # The bad pictures through the console program and the application, and a
+  # long session of a few rounds: the same harnesses as the x86_64 CTest
+  # entries robustness_cli, robustness_app and long_session.
+  local robust=$GW_REPO/tests/robustness sources=${GW_DEPS_SRC:-$GW_BUILD/deps/src}
+  local scenarios=(python3 "$robust/run_app_scenarios.py" --driver "$driver" --app "$dir/glyphwright.exe"
+    --cli "$dir/glyphwright-cli.exe" --wine-run "$i686/run-i686.sh" --sources "$sources")
+  mkdir -p "$work/robustness"
+  i686_step "bad inputs through glyphwright-cli" timeout 1800 python3 "$robust/run_bad_inputs.py" \
+    --cli "$dir/glyphwright-cli.exe" --hold "$dir/tests/robustness/gw_hold_file_open.exe" \
+    --wine-run "$i686/run-i686.sh" --sources "$sources" --work "$work/robustness/cli" \
+    --report "$work/robustness/cli/report.md" || rc=1
+  i686_step "bad inputs through the application" timeout 1800 "${scenarios[@]}" \
+    --work "$work/robustness/app" --filter 'BadInputsTest.*' || rc=1
+  GW_LONG_SESSION_ROUNDS=${GW_I686_LONG_SESSION_ROUNDS:-6} i686_step "long session" timeout 1800 \
+    "${scenarios[@]}" --work "$work/robustness/long-session" --filter 'LongSessionTest.*' || rc=1
+
+  # The archive as users get it, in a fresh prefix of its own.
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  mkdir -p "$dir/release"
+  i686_step "release archive made" i686_release_zip "$dir" &&
+    i686_step "release archive checked" timeout 900 "$GW_REPO/scripts/check-release.sh" \
+      "$dir/release/glyphwright-$version-win32.zip" "$driver" \
+      "$sources/libjpeg-turbo/testimages/testorig.jpg" "$work/release" i686 || rc=1
   return $rc
 )
 
