@@ -12,10 +12,13 @@
 #           over the library samples
 #   win64   x86_64 Windows build, its tests under wine64 in an Xvfb display
 #   win32   i686 Windows build (the release build): compiles, links, and is a
-#           PE32 i386 program carrying its manifest
+#           PE32 i386 program carrying its manifest; both programs are
+#           large-address-aware and carry the version resource
 #   i686    the i686 build run under 32-bit Wine through the qemu-i386 emulator
 #           (scripts/i686/): its Windows tests, glyphwright-cli compared with
-#           the x86_64 build, the end-to-end scenarios
+#           the x86_64 build, the end-to-end scenarios, the bad-input tables,
+#           a short long session, and the release archive checked in a fresh
+#           prefix (docs/release.md)
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -99,11 +102,38 @@ check_pe32_with_manifest() {
   echo "$exe: PE32 i386 with an X86 manifest"
 }
 
+# Both release programs: large-address-aware, and a version resource (type
+# 16) whose strings carry the build's version.
+check_release_headers() {
+  local exe=$1 version=$2 headers rsrc
+  headers=$(i686-w64-mingw32-objdump -p "$exe") || return 1
+  if ! grep -qE '^[[:space:]]+large address aware$' <<< "$headers"; then
+    echo "$exe: not marked large-address-aware" >&2
+    return 1
+  fi
+  if ! grep -qE '^[0-9a-f]+   Entry: ID: 0x0*10,' <<< "$headers"; then
+    echo "$exe: no version resource (type 16)" >&2
+    return 1
+  fi
+  rsrc=$(mktemp)
+  i686-w64-mingw32-objcopy -O binary --only-section=.rsrc "$exe" "$rsrc"
+  # The resource's strings are UTF-16LE.
+  if ! iconv -f UTF-16LE -t UTF-8 "$rsrc" 2> /dev/null | tr -d '\0' | grep -aq "FileVersion$version"; then
+    rm -f "$rsrc"
+    echo "$exe: the version resource does not say FileVersion $version" >&2
+    return 1
+  fi
+  rm -f "$rsrc"
+  echo "$exe: large-address-aware, version resource $version"
+}
+
 stage_win32() {
-  local dir=$GW_BUILD/win32
-  gw_configure_windows i686-w64-mingw32 "$dir" &&
-    gw_build "$dir" &&
-    check_pe32_with_manifest "$dir/glyphwright.exe"
+  local dir=$GW_BUILD/win32 version
+  gw_configure_windows i686-w64-mingw32 "$dir" && gw_build "$dir" || return 1
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  check_pe32_with_manifest "$dir/glyphwright.exe" &&
+    check_release_headers "$dir/glyphwright.exe" "$version" &&
+    check_release_headers "$dir/glyphwright-cli.exe" "$version"
 }
 
 # --- i686 -------------------------------------------------------------------------
