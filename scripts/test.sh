@@ -254,25 +254,22 @@ stage_i686() (
 
   # The bad pictures through the console program and the application, and a
   # long session of a few rounds: the same harnesses as the x86_64 CTest
-  # entries robustness_cli, robustness_app and long_session. The console
-  # program's table runs beside the application's scenarios: it opens no
-  # window, and each of its 82 runs mostly waits for Wine to start.
-  local robust=$GW_REPO/tests/robustness sources=${GW_DEPS_SRC:-$GW_BUILD/deps/src} cli_pid
+  # entries robustness_cli, robustness_app and long_session. One after the
+  # other: with the console program's table running beside the application's
+  # scenarios (load 11), the file dialogs of two scenarios were once found
+  # without their title and the scenarios failed.
+  local robust=$GW_REPO/tests/robustness sources=${GW_DEPS_SRC:-$GW_BUILD/deps/src}
   local scenarios=(python3 "$robust/run_app_scenarios.py" --driver "$driver" --app "$dir/glyphwright.exe"
     --cli "$dir/glyphwright-cli.exe" --wine-run "$i686/run-i686.sh" --sources "$sources")
   mkdir -p "$work/robustness"
-  i686_step "bad inputs through glyphwright-cli (beside the next two)" timeout 1800 python3 \
-    "$robust/run_bad_inputs.py" --cli "$dir/glyphwright-cli.exe" \
-    --hold "$dir/tests/robustness/gw_hold_file_open.exe" --wine-run "$i686/run-i686.sh" \
-    --sources "$sources" --work "$work/robustness/cli" --report "$work/robustness/cli/report.md" \
-    > "$work/robustness/cli.log" 2>&1 &
-  cli_pid=$!
+  i686_step "bad inputs through glyphwright-cli" timeout 1800 python3 "$robust/run_bad_inputs.py" \
+    --cli "$dir/glyphwright-cli.exe" --hold "$dir/tests/robustness/gw_hold_file_open.exe" \
+    --wine-run "$i686/run-i686.sh" --sources "$sources" --work "$work/robustness/cli" \
+    --report "$work/robustness/cli/report.md" || rc=1
   i686_step "bad inputs through the application" timeout 1800 "${scenarios[@]}" \
     --work "$work/robustness/app" --filter 'BadInputsTest.*' || rc=1
   GW_LONG_SESSION_ROUNDS=${GW_I686_LONG_SESSION_ROUNDS:-6} i686_step "long session" timeout 1800 \
     "${scenarios[@]}" --work "$work/robustness/long-session" --filter 'LongSessionTest.*' || rc=1
-  wait "$cli_pid" || rc=1
-  cat "$work/robustness/cli.log"
 
   # The archive as users get it, in a fresh prefix of its own.
   local version
