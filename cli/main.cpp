@@ -7,6 +7,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/console.h"
+#include "gw_version.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   PrepareStandardStreams();
   if (argc < 2) return PrintUsage(stderr);
   if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("glyphwright-cli %s\n", GW_VERSION);
+    std::printf("glyphwright-cli %s\n", kGlyphwrightVersion);
     return std::fflush(stdout) == 0 ? 0 : kExitFailure;
   }
   if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "help") == 0) {

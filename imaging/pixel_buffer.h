@@ -10,7 +10,8 @@
 inline constexpr std::uint32_t kMaxImageSide = 32767;
 
 // The largest picture loaded, in pixels: 2^27, for example 11585 x 11585 or
-// 32767 x 4096. The program is a 32-bit process with 2 GiB of address space.
+// 32767 x 4096. The program is a 32-bit process with 2 GiB of address space
+// (4 GiB on 64-bit Windows, being large-address-aware; the limit stays).
 // A picture is decoded band by band into a screen-compatible bitmap of 4 bytes
 // per pixel (a 32-bit screen), but an interlaced PNG is decoded whole into a
 // PixelBuffer first, 3 bytes per pixel more. At this limit that is 896 MiB, which leaves the other half for the

@@ -18,10 +18,13 @@
 #           its own: framed, moved and closed by the manager; the same glyphs
 #           as in the tests' prefix (tests/desktop/run_desktop_check.sh)
 #   win32   i686 Windows build (the release build): compiles, links, and is a
-#           PE32 i386 program carrying its manifest
+#           PE32 i386 program carrying its manifest; both programs are
+#           large-address-aware and carry the version resource
 #   i686    the i686 build run under 32-bit Wine through the qemu-i386 emulator
 #           (scripts/i686/): its Windows tests, glyphwright-cli compared with
-#           the x86_64 build, the end-to-end scenarios
+#           the x86_64 build, the end-to-end scenarios, the bad-input tables,
+#           a short long session, and the release archive checked in a fresh
+#           prefix (docs/release.md)
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -126,11 +129,38 @@ check_pe32_with_manifest() {
   echo "$exe: PE32 i386 with an X86 manifest"
 }
 
+# Both release programs: large-address-aware, and a version resource (type
+# 16) whose strings carry the build's version.
+check_release_headers() {
+  local exe=$1 version=$2 headers rsrc
+  headers=$(i686-w64-mingw32-objdump -p "$exe") || return 1
+  if ! grep -qE '^[[:space:]]+large address aware$' <<< "$headers"; then
+    echo "$exe: not marked large-address-aware" >&2
+    return 1
+  fi
+  if ! grep -qE '^[0-9a-f]+   Entry: ID: 0x0*10,' <<< "$headers"; then
+    echo "$exe: no version resource (type 16)" >&2
+    return 1
+  fi
+  rsrc=$(mktemp)
+  i686-w64-mingw32-objcopy -O binary --only-section=.rsrc "$exe" "$rsrc"
+  # The resource's strings are UTF-16LE.
+  if ! iconv -f UTF-16LE -t UTF-8 "$rsrc" 2> /dev/null | tr -d '\0' | grep -aq "FileVersion$version"; then
+    rm -f "$rsrc"
+    echo "$exe: the version resource does not say FileVersion $version" >&2
+    return 1
+  fi
+  rm -f "$rsrc"
+  echo "$exe: large-address-aware, version resource $version"
+}
+
 stage_win32() {
-  local dir=$GW_BUILD/win32
-  gw_configure_windows i686-w64-mingw32 "$dir" &&
-    gw_build "$dir" &&
-    check_pe32_with_manifest "$dir/glyphwright.exe"
+  local dir=$GW_BUILD/win32 version
+  gw_configure_windows i686-w64-mingw32 "$dir" && gw_build "$dir" || return 1
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  check_pe32_with_manifest "$dir/glyphwright.exe" &&
+    check_release_headers "$dir/glyphwright.exe" "$version" &&
+    check_release_headers "$dir/glyphwright-cli.exe" "$version"
 }
 
 # --- i686 -------------------------------------------------------------------------
@@ -148,8 +178,30 @@ i686_e2e_scenarios=(
   LoadTest.DialogLoadsATypedPathAndThePreviewFollowsTheTrackbarOnRequest
   OutputTest.CreateSaveAndShowWriteTheExactText
   OutputTest.AFileThatCannotBeWrittenIsReportedWithItsPath
+  OutputTest.ATextLongerThanSixtyFourThousandBytesIsWrittenWhole
   Ways/CloseTest.EndsTheProgramWithExitCodeZero/AltF4
 )
+
+# i686_step <what> <command...>: runs one part of the stage and logs its time.
+i686_step() {
+  local what=$1 t=$SECONDS
+  shift
+  if "$@"; then
+    gw_log "i686: $what passed in $((SECONDS - t)) s"
+  else
+    gw_log "i686: $what FAILED after $((SECONDS - t)) s"
+    return 1
+  fi
+}
+
+# The release archive of build/win32, made by CPack into <build>/release.
+i686_release_zip() {
+  local dir=$1
+  (cd "$dir" && cpack -B "$dir/release" > "$dir/release/cpack.log" 2>&1) || {
+    cat "$dir/release/cpack.log" >&2
+    return 1
+  }
+}
 
 # A subshell, so its display and servers are stopped on every way out of it.
 stage_i686() (
@@ -226,6 +278,34 @@ stage_i686() (
       rc=1
     fi
   fi
+
+  # The bad pictures through the console program and the application, and a
+  # long session of a few rounds: the same harnesses as the x86_64 CTest
+  # entries robustness_cli, robustness_app and long_session. One after the
+  # other: with the console program's table running beside the application's
+  # scenarios (load 11), the file dialogs of two scenarios were once found
+  # without their title and the scenarios failed.
+  local robust=$GW_REPO/tests/robustness sources=${GW_DEPS_SRC:-$GW_BUILD/deps/src}
+  local scenarios=(python3 "$robust/run_app_scenarios.py" --driver "$driver" --app "$dir/glyphwright.exe"
+    --cli "$dir/glyphwright-cli.exe" --wine-run "$i686/run-i686.sh" --sources "$sources")
+  mkdir -p "$work/robustness"
+  i686_step "bad inputs through glyphwright-cli" timeout 1800 python3 "$robust/run_bad_inputs.py" \
+    --cli "$dir/glyphwright-cli.exe" --hold "$dir/tests/robustness/gw_hold_file_open.exe" \
+    --wine-run "$i686/run-i686.sh" --sources "$sources" --work "$work/robustness/cli" \
+    --report "$work/robustness/cli/report.md" || rc=1
+  i686_step "bad inputs through the application" timeout 1800 "${scenarios[@]}" \
+    --work "$work/robustness/app" --filter 'BadInputsTest.*' || rc=1
+  GW_LONG_SESSION_ROUNDS=${GW_I686_LONG_SESSION_ROUNDS:-6} i686_step "long session" timeout 1800 \
+    "${scenarios[@]}" --work "$work/robustness/long-session" --filter 'LongSessionTest.*' || rc=1
+
+  # The archive as users get it, in a fresh prefix of its own.
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
+  mkdir -p "$dir/release"
+  i686_step "release archive made" i686_release_zip "$dir" &&
+    i686_step "release archive checked" timeout 900 "$GW_REPO/scripts/check-release.sh" \
+      "$dir/release/glyphwright-$version-win32.zip" "$driver" \
+      "$sources/libjpeg-turbo/testimages/testorig.jpg" "$work/release" i686 || rc=1
   return $rc
 )
 

@@ -60,6 +60,12 @@ std::string AppTest::TestName() const {
 void AppTest::SetUp() {
   work_ = Settings().out + "\\work\\" + TestName();
   std::error_code ignored;
+  // A scenario that failed half-way can leave a read-only file behind, which
+  // Windows (and Wine) will not delete.
+  for (auto it = std::filesystem::recursive_directory_iterator(work_, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
   std::filesystem::remove_all(work_, ignored);
   ASSERT_TRUE(std::filesystem::create_directories(work_, ignored)) << work_;
   std::filesystem::create_directories(ScreenshotDir(), ignored);

@@ -3,6 +3,7 @@
 // Notepad window it opens, and the files byte for byte.
 #include <windows.h>
 
+#include <cstdlib>
 #include <regex>
 
 #include "app_test.h"
@@ -11,7 +12,8 @@
 namespace e2e {
 namespace {
 
-constexpr DWORD kConversionTimeoutMs = 30000;
+// Generous: the 3000 x 2200 picture takes over 30 s in the emulated 32-bit runs.
+constexpr DWORD kConversionTimeoutMs = 180000;
 constexpr DWORD kNotepadTimeoutMs = 20000;
 
 class OutputTest : public AppTest {
@@ -200,6 +202,28 @@ TEST_F(OutputTest, ATextLongerThanSixtyFourThousandBytesIsWrittenWhole) {
   ASSERT_NO_FATAL_FAILURE(ExpectTextShape(expected, kWidth, kHeight));
   ASSERT_GT(expected.size(), 64000u);
   EXPECT_EQ(ReadFileOnceWritten(WorkPath("huge.txt"), expected), expected);
+}
+
+// The release as a user gets it: GW_PHOTO names a photograph (a Windows
+// path), which the application converts and saves and the console program
+// must convert to the same bytes. Skipped without it.
+TEST_F(OutputTest, APhotoIsSavedAsTheConsoleProgramConvertsIt) {
+  const char* photo = std::getenv("GW_PHOTO");
+  if (photo == nullptr || *photo == '\0') GTEST_SKIP() << "GW_PHOTO names no photograph";
+  const std::string path = WorkPath("photo.jpg");
+  ASSERT_TRUE(CopyFileA(photo, path.c_str(), FALSE)) << photo;
+  ASSERT_EQ(RunToEnd(Settings().cli, "pixels photo.jpg photo.ppm", WorkDir(), 60000), 0);
+  const Pixels pixels = ReadPpm(WorkPath("photo.ppm"));
+  ASSERT_GT(pixels.width, 0);
+
+  ASSERT_NO_FATAL_FAILURE(StartApp("photo.jpg"));
+  Press(kLoadImage);
+  ASSERT_NO_FATAL_FAILURE(CreateAscii(pixels.width, pixels.height));
+  SaveScreenshot("finished");
+  ASSERT_NO_FATAL_FAILURE(SaveAs("photo.txt"));
+  const std::string expected = ExpectedText(path, kStartThreshold);
+  ASSERT_NO_FATAL_FAILURE(ExpectTextShape(expected, pixels.width, pixels.height));
+  EXPECT_EQ(ReadFileOnceWritten(WorkPath("photo.txt"), expected), expected);
 }
 
 TEST_F(OutputTest, AFileThatCannotBeWrittenIsReportedWithItsPath) {

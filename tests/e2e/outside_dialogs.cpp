@@ -130,11 +130,14 @@ std::optional<FileDialog> WaitForFileDialog(DWORD processId, DWORD timeoutMs) {
   HWND window = nullptr;
   // The dialog exists, with its name field, while it still initialises: its
   // title and a name typed then would be overwritten. It shows when it is done
-  // (a slow machine, such as the 32-bit build under emulation, shows the gap).
+  // (a slow machine, such as the 32-bit build under emulation, shows the gap),
+  // though under heavy load it was seen visible with no title and no file
+  // type yet: every dialog of the application has both.
   if (!WaitUntil(
           [&] {
             window = FindDialog(processId, IsFileDialog);
-            return window != nullptr && IsWindowVisible(window);
+            return window != nullptr && IsWindowVisible(window) && !WindowText(window).empty() &&
+                   !WindowText(GetDlgItem(window, cmb1)).empty();
           },
           timeoutMs))
     return std::nullopt;

@@ -12,6 +12,7 @@ namespace {
 
 // One entry of the GDI handle table as Wine lays it out (and as the system
 // did before it moved the table out of reach): 24 bytes on 64-bit Windows.
+// Wine keeps the 64-bit layout in 32-bit processes too.
 struct GdiHandleEntry {
   std::uint64_t object;
   std::uint32_t owner;
@@ -24,8 +25,9 @@ static_assert(sizeof(GdiHandleEntry) == 24);
 
 constexpr size_t kGdiHandleCount = 0x10000;
 constexpr std::uint16_t kStockFlag = 0x80;
-// PEB::GdiSharedHandleTable on 64-bit Windows.
-constexpr size_t kPebGdiTableOffset = 0xF8;
+// PEB::GdiSharedHandleTable: the driver is built like the application, so
+// both are 64-bit or both 32-bit.
+constexpr size_t kPebGdiTableOffset = sizeof(void*) == 8 ? 0xF8 : 0x94;
 
 using QueryInformationProcess = NTSTATUS(NTAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
 
