@@ -12,11 +12,14 @@
 Exit status 0 when all agree, 1 otherwise, 77 (skipped) without pngtopam.
 """
 import argparse
-import os
 import shutil
 import subprocess
 import sys
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import compare_decodes  # noqa: E402
 
 
 def run(command):
@@ -26,17 +29,10 @@ def run(command):
     return result.stdout
 
 
-def read_pam_grey(data):
-    """(width, height, bytes) of the P7 grey picture pngtopam writes."""
-    header, _, raster = data.partition(b"ENDHDR\n")
-    fields = dict(line.split(b" ", 1) for line in header.split(b"\n")[1:] if b" " in line)
-    width, height, depth = int(fields[b"WIDTH"]), int(fields[b"HEIGHT"]), int(fields[b"DEPTH"])
-    maxval = int(fields[b"MAXVAL"])
-    samples = raster[: width * height * depth]
-    grey = samples[::depth]
-    if maxval == 1:
-        grey = bytes(255 if v else 0 for v in grey)
-    return width, height, grey
+def read_grey(data):
+    """(width, height, grey bytes) of the PNM picture pngtopam writes."""
+    width, height, rgb = compare_decodes.read_pnm(data)
+    return width, height, rgb[0::3]
 
 
 def main():
@@ -60,7 +56,7 @@ def main():
         for scale in (1, 3):
             out = work / ("art-%d%s.png" % (scale, "-inverted" if extra else ""))
             run(base + ["--format", "png", "--cell-scale", str(scale), "--output", str(out), args.picture])
-            width, height, grey = read_pam_grey(run(["pngtopam", str(out)]))
+            width, height, grey = read_grey(run(["pngtopam", str(out)]))
             ink, paper = (255, 0) if extra else (0, 255)
             expected = bytearray()
             for row in rows:
