@@ -134,7 +134,7 @@ bool IsIcon(ImageHandle handle) {
 
 // A decoder placed before the real ones that only notes that it was asked.
 int spy_probes = 0;
-bool SpyProbe(std::FILE*) {
+bool SpyProbe(std::FILE*, const DecodeReduction&) {
   ++spy_probes;
   return false;
 }
