@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string g_asciiText;
+std::string g_ascii_text;
 
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kNoImage = "You have to load an image first.";
@@ -23,7 +23,7 @@ bool HasSourceImage() { return HasImage(IMAGE_SOURCE) != 0; }
 
 }  // namespace
 
-const std::string& AsciiText() { return g_asciiText; }
+const std::string& AsciiText() { return g_ascii_text; }
 
 void DispatchControlEvent(int control) {
   switch (control) {
@@ -32,7 +32,7 @@ void DispatchControlEvent(int control) {
         ShowMessage(kErrorTitle, kNoImage);
         return;
       }
-      g_asciiText = ConvertImageToText(IMAGE_SOURCE, static_cast<int>(GetControlState(ID_THRESHOLD)));
+      g_ascii_text = ConvertImageToText(IMAGE_SOURCE, static_cast<int>(GetControlState(ID_THRESHOLD)));
       return;
     case ID_LOAD_IMAGE:
       if (LoadImageFromUser() != 0) RefreshPreview();
@@ -46,14 +46,14 @@ void DispatchControlEvent(int control) {
       return;
     case ID_SAVE_ASCII:
     case ID_SHOW_ASCII:
-      if (g_asciiText.empty()) {
+      if (g_ascii_text.empty()) {
         ShowMessage(kErrorTitle, kNoAscii);
         return;
       }
       if (control == ID_SAVE_ASCII) {
-        RunSaveCommand(g_asciiText);
+        RunSaveCommand(g_ascii_text);
       } else {
-        RunShowCommand(g_asciiText);
+        RunShowCommand(g_ascii_text);
       }
       return;
     default:

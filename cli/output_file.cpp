@@ -8,12 +8,9 @@
 #include <memory>
 
 #include "cli/console.h"
+#include "imaging/file_handle.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // A name in the target's folder that no other write of this run uses.
 std::filesystem::path PartialName(const std::filesystem::path& target) {
@@ -33,11 +30,11 @@ FileResult WriteFileWhole(const std::string& path, const std::function<bool(std:
   // A file that exists but cannot be written keeps its bytes, whoever could
   // replace it in its folder.
   if (fs::exists(target, error)) {
-    std::unique_ptr<std::FILE, FileCloser> existing(std::fopen(path.c_str(), "r+b"));
+    FileHandle existing(std::fopen(path.c_str(), "r+b"));
     if (!existing) return FileResult::kFileFailed;
   }
   const fs::path partial = PartialName(target);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.string().c_str(), "wb"));
+  FileHandle file(std::fopen(partial.string().c_str(), "wb"));
   if (!file) return FileResult::kFileFailed;
   const bool produced = produce(file.get());
   const bool written = std::ferror(file.get()) == 0 && std::fclose(file.release()) == 0;

@@ -15,14 +15,10 @@
 #include "imaging/declared_size.h"
 #include "imaging/decoder_registry.h"
 #include "imaging/desktop_image_linux.h"
+#include "imaging/file_handle.h"
 #include "imaging/pixel_buffer.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Rows per band from the decoder: a few hundred kilobytes for the widest picture.
 constexpr std::uint32_t kBandRows = 16;

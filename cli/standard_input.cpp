@@ -6,13 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
+#include "imaging/file_handle.h"
 
 StandardInputFile::~StandardInputFile() {
   std::error_code error;
@@ -27,7 +21,7 @@ std::string StandardInputFile::ReadAll() {
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   const fs::path path = folder / ("glyphwright-stdin-" + std::to_string(stamp));
   // "x": never an existing file.
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "wbx"));
+  FileHandle file(std::fopen(path.string().c_str(), "wbx"));
   if (!file) return "cannot make a temporary file in '" + folder.string() + "'";
   path_ = path.string();
   std::vector<char> buffer(1 << 16);

@@ -27,6 +27,7 @@ case "$triple" in
 esac
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$repo/scripts/apt-sources.sh"
 deps=$repo/build/deps
 src=${GW_DEPS_SRC:-$deps/src}
 work=$deps/work/$triple
@@ -42,7 +43,7 @@ flock 9
 
 # --- Private apt configuration with deb-src entries ---------------------------
 # The machine may list only binary archives. The deb-src entries are derived
-# from the apt sources already configured (same archives, same keys), written
+# from the apt sources already configured (scripts/apt-sources.sh), written
 # under build/, and used through -o options only: /etc/apt stays untouched.
 apt_opts=(
   -o "Dir::Etc::SourceList=$aptdir/sources.list"
@@ -54,61 +55,6 @@ apt_opts=(
   -o "APT::Get::Only-Source=true"
 )
 
-# Rewrites deb822 stanzas (.sources) and one-line entries (.list) of the
-# distribution's own suites (<codename> and <codename>-*) as deb-src entries.
-derive_deb_src() {
-  local codename=$1; shift
-  local f
-  for f in "$@"; do
-    [ -r "$f" ] || continue
-    case "$f" in
-      *.sources)
-        awk -v cn="$codename" '
-          function suite_ok(s) { return s == cn || index(s, cn "-") == 1 }
-          function flush(   i, n, parts, keep, line, enabled) {
-            if (nl == 0) return
-            keep = 0; enabled = 1
-            for (i = 1; i <= nl; i++) {
-              if (tolower(L[i]) ~ /^types:/ && L[i] ~ /[[:space:]]deb([[:space:]]|$)/) keep++
-              if (tolower(L[i]) ~ /^enabled:[[:space:]]*no/) enabled = 0
-              if (tolower(L[i]) ~ /^suites:/) {
-                line = L[i]; sub(/^[^:]*:[[:space:]]*/, "", line)
-                n = split(line, parts, /[[:space:]]+/); S = ""
-                for (j = 1; j <= n; j++) if (suite_ok(parts[j])) S = S " " parts[j]
-                if (S != "") keep++
-                L[i] = "Suites:" S
-              }
-            }
-            if (keep == 2 && enabled) {
-              for (i = 1; i <= nl; i++) {
-                if (tolower(L[i]) ~ /^types:/) L[i] = "Types: deb-src"
-                print L[i]
-              }
-              print ""
-            }
-            nl = 0
-          }
-          /^#/ { next }
-          /^[[:space:]]*$/ { flush(); next }
-          { L[++nl] = $0 }
-          END { flush() }
-        ' "$f"
-        ;;
-      *.list)
-        awk -v cn="$codename" '
-          $1 != "deb" { next }
-          {
-            i = 2
-            if ($2 ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
-            suite = $(i + 1)
-            if (suite == cn || index(suite, cn "-") == 1) { sub(/^deb/, "deb-src"); print }
-          }
-        ' "$f" >> "$aptdir/sources.list"
-        ;;
-    esac
-  done
-}
-
 apt_ready=
 prepare_apt() {
   [ -n "$apt_ready" ] && return
@@ -118,12 +64,8 @@ prepare_apt() {
   rm -rf "$aptdir/sources.list.d" "$aptdir/sources.list"
   mkdir -p "$aptdir/sources.list.d" "$aptdir/lists/partial" "$aptdir/cache/archives/partial"
   : > "$aptdir/sources.list"
-  local etc_list etc_parts
-  etc_list=$(apt-config shell x Dir::Etc::SourceList/f | sed -n "s/^x='\(.*\)'$/\1/p")
-  etc_parts=$(apt-config shell x Dir::Etc::SourceParts/d | sed -n "s/^x='\(.*\)'$/\1/p")
-  derive_deb_src "$codename" "$etc_list" "$etc_parts"/*.list "$etc_parts"/*.sources \
-    > "$aptdir/sources.list.d/deb-src.sources"
-  if ! grep -q deb-src "$aptdir/sources.list" "$aptdir/sources.list.d/deb-src.sources"; then
+  # The release's own suites and its updates, as deb-src entries.
+  if ! gw_derive_apt_sources "$codename" release-and-updates deb-src "" "$aptdir/sources.list.d/deb-src"; then
     echo "build-deps: found no apt source for '$codename' to derive deb-src entries from" >&2
     exit 1
   fi

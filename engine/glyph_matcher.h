@@ -8,12 +8,6 @@
 #include "engine/character_sets.h"
 #include "engine/glyph_mask_table.h"
 
-// The plain method: 255 codes x 104 byte comparisons. Kept as the reference
-// the fast matcher is checked and measured against.
-std::uint8_t MatchCellBytes(const GlyphMaskTable& table, const CellMask& cell);
-// The same over the allowed codes only; the lowest allowed code wins a tie.
-std::uint8_t MatchCellBytes(const GlyphMaskTable& table, const CellMask& cell, const AllowedCodes& allowed);
-
 enum class PopcountMethod { kHardware, kSoftware };
 
 // Whether this processor has the POPCNT instruction (the x86-64 and i686

@@ -28,17 +28,6 @@ void RenderBlackWhite(int slot, int threshold) {
   }
 }
 
-void RenderBlackWhitePixelByPixel(int slot, int threshold) {
-  if (!SelectImage(slot)) return;
-  const int last_x = CurrentImageWidth() - 1;
-  const int last_y = CurrentImageHeight() - 1;
-  BeginDrawing(CurrentImageTarget());
-  for (int x = 0; x <= last_x; ++x) {
-    for (int y = 0; y <= last_y; ++y) WritePixel(x, y, BlackWhiteOf(ReadPixel(x, y), threshold));
-  }
-  EndDrawing();
-}
-
 void RenderPreview(int threshold) {
   SelectImage(IMAGE_PREVIEW);
   BeginDrawing(CurrentImageTarget());

@@ -7,10 +7,6 @@
 // bands. Afterwards the slot is the current image and no drawing is active.
 void RenderBlackWhite(int slot, int threshold);
 
-// The same pixels by ReadPixel and WritePixel one at a time; kept as the
-// reference for tests.
-void RenderBlackWhitePixelByPixel(int slot, int threshold);
-
 // Draws the source picture scaled into the preview picture and thresholds
 // it. Needs a picture in the source slot and the preview slot.
 void RenderPreview(int threshold);

@@ -15,16 +15,3 @@ ConversionResult ConvertSlotToText(int slot, int threshold, const ProgressCallba
   };
   return ConvertRowsToText(width, height, threshold, matcher, read_rows, on_progress);
 }
-
-ConversionResult ConvertSlotToTextPixelByPixel(int slot, int threshold, const ProgressCallback& on_progress) {
-  if (!HasImage(slot)) return {};
-  SelectImage(slot);
-  const int width = CurrentImageWidth();
-  const int height = CurrentImageHeight();
-  // Without a drawing target (an icon) every ReadPixel gives kInvalidColor.
-  BeginDrawing(CurrentImageTarget());
-  ConversionResult result = ConvertPixelsToText(width, height, threshold, TheGlyphMaskTable(),
-                                                [](int x, int y) { return ReadPixel(x, y); }, on_progress);
-  EndDrawing();
-  return result;
-}

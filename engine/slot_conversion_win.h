@@ -7,7 +7,3 @@
 // An empty slot gives an empty result. The slot becomes the current image;
 // no drawing is active afterwards.
 ConversionResult ConvertSlotToText(int slot, int threshold, const ProgressCallback& on_progress = {});
-
-// The same text by the plain method: ReadPixel for every pixel of every cell
-// and the byte matcher. Kept as the reference for tests and measurements.
-ConversionResult ConvertSlotToTextPixelByPixel(int slot, int threshold, const ProgressCallback& on_progress = {});

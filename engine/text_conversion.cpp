@@ -1,5 +1,6 @@
 #include "engine/text_conversion.h"
 
+#include "engine/cell_text_builder.h"
 #include "engine/recent_cell_codes.h"
 
 #include <algorithm>
@@ -9,30 +10,6 @@
 #endif
 
 namespace {
-
-// Appends cell codes and line ends, counts cells and reports progress.
-class CellTextBuilder {
- public:
-  CellTextBuilder(int width, int height, const ProgressCallback& on_progress) : on_progress_(on_progress) {
-    text_.reserve(ConvertedTextLength(width, height));
-    progress_.total = EstimatedCellTotal(width, height);
-  }
-
-  void AddCell(std::uint8_t code) {
-    text_.push_back(static_cast<char>(code));
-    ++progress_.count;
-    if (IsProgressUpdateCount(progress_.count) && on_progress_) on_progress_(progress_);
-  }
-
-  void EndRow() { text_.append("\r\n"); }
-
-  ConversionResult Finish() { return {std::move(text_), progress_}; }
-
- private:
-  const ProgressCallback& on_progress_;
-  std::string text_;
-  ConversionProgress progress_;
-};
 
 // Ink bits of 8 pixels in a row, bit x for pixel x: set where the sum of
 // the components is below `limit` (the threshold + 1).
@@ -196,20 +173,4 @@ ConversionResult ConvertRowsToText(int width, int height, int threshold, const G
     conversion.TakeRows(y0, rows, pixels.data());
   }
   return conversion.Finish();
-}
-
-ConversionResult ConvertPixelsToText(int width, int height, int threshold, const GlyphMaskTable& table,
-                                     const PixelReader& read_pixel, const ProgressCallback& on_progress) {
-  CellTextBuilder builder(width, height, on_progress);
-  CellMask cell{};
-  for (int y0 = 0; y0 <= height; y0 += CELL_HEIGHT) {
-    for (int x0 = 0; x0 <= width; x0 += CELL_WIDTH) {
-      for (int j = 0; j < CELL_PIXELS; ++j) {
-        cell[j] = IsInk(read_pixel(x0 + j % CELL_WIDTH, y0 + j / CELL_WIDTH), threshold) ? 1 : 0;
-      }
-      builder.AddCell(MatchCellBytes(table, cell));
-    }
-    builder.EndRow();
-  }
-  return builder.Finish();
 }

@@ -73,11 +73,3 @@ class StreamingTextConversion {
 // each band into the cells' bit sets in one pass, and matches on bits.
 ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,
                                    const RowReader& read_rows, const ProgressCallback& on_progress);
-
-// The colour of one pixel; outside the picture it must be kInvalidColor.
-using PixelReader = std::function<ColorRef(int x, int y)>;
-
-// The plain method: 104 pixel reads and the byte matcher for every cell.
-// Slow; kept as the reference for tests and measurements.
-ConversionResult ConvertPixelsToText(int width, int height, int threshold, const GlyphMaskTable& table,
-                                     const PixelReader& read_pixel, const ProgressCallback& on_progress);

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
+
+#include "imaging/file_handle.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Filled at start-up, read-only afterwards.
 struct DecoderRegistry {
@@ -79,18 +75,14 @@ bool FindImageDecoder(const char* path, const DecodeReduction& reduction) {
 
 const ImageDecoder* CurrentImageDecoder() { return Load().current; }
 
-void RunImageDecoder(std::uint8_t* buffer, std::size_t stride) {
-  DecoderLoad& load = Load();
-  if (load.current) load.current->DecodeRows(buffer, stride);
-  load = DecoderLoad{};
-}
-
 bool RunImageDecoderInBands(const RowBand& band) {
   DecoderLoad& load = Load();
   const bool decoded = !load.current || load.current->DecodeRowBands(band);
-  load = DecoderLoad{};
+  EndImageDecoderLoad();
   return decoded;
 }
+
+void EndImageDecoderLoad() { Load() = DecoderLoad{}; }
 
 void AbandonImageDecoder() {
   DecoderLoad& load = Load();

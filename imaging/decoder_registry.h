@@ -21,20 +21,21 @@ const ImageDecoder* RegisteredImageDecoder(int index);
 
 // Opens the file and offers it to each decoder from the start of the stream.
 // True when one took it: it becomes the current decoder and the stream stays
-// open for RunImageDecoder (or AbandonImageDecoder). `reduction` may let the
-// decoder decode the picture smaller.
+// open for RunImageDecoderInBands (or AbandonImageDecoder). `reduction` may
+// let the decoder decode the picture smaller.
 bool FindImageDecoder(const char* path, const DecodeReduction& reduction = {});
 
 // The decoder that took the file of the load in progress; null when none did.
 const ImageDecoder* CurrentImageDecoder();
 
-// Runs the current decoder's DecodeRows, then closes the stream.
-void RunImageDecoder(std::uint8_t* buffer, std::size_t stride);
-
 // Runs the current decoder's DecodeRowBands, then closes the stream. False
 // when the decoder could not get the memory it needed; true otherwise, also
 // when no decoder is current (nothing is delivered).
 bool RunImageDecoderInBands(const RowBand& band);
+
+// Ends the load in progress after its decoder has decoded (and so released
+// its state): the stream is closed, no decoder is current.
+void EndImageDecoderLoad();
 
 // Gives up the load in progress: the current decoder releases its state and
 // the stream is closed. Does nothing when no load is in progress.

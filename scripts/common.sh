@@ -1,5 +1,7 @@
 # shellcheck shell=bash
 # Sourced by the project's scripts: paths and the steps they share.
+#
+#   . scripts/common.sh
 GW_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 GW_BUILD=$GW_REPO/build
 GW_JOBS=${GW_JOBS:-2}

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12, then builds
 # the Windows libraries for both architectures. Quick when all is there.
+#
+#   scripts/setup.sh          (as root when something is missing)
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 

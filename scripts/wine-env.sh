@@ -1,5 +1,8 @@
 # shellcheck shell=bash
 # Sourced: the environment every Wine command of this project runs in.
+#
+#   [GW_WINEPREFIX=DIR] . scripts/wine-env.sh
+#
 #   GW_WINEPREFIX  the Wine prefix (default build/wineprefix in the repository)
 #   GW_WINEDEBUG   Wine's debug channels (default -all: no noise in test output)
 _gw_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

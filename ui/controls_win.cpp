@@ -19,8 +19,8 @@ constexpr std::size_t kControlSlotsBeyond = 30;
 constexpr int kTrackBarLimit = 10000;
 
 std::vector<ControlSlot> g_controls;
-HWND g_controlParent = nullptr;
-HFONT g_controlFont = nullptr;
+HWND g_control_parent = nullptr;
+HFONT g_control_font = nullptr;
 
 ControlSlot* LiveSlot(int number) {
   if (number < 0 || static_cast<std::size_t>(number) >= g_controls.size()) return nullptr;
@@ -96,10 +96,10 @@ const ControlKindOps kTrackBarOps{nullptr, GetTrackBarValue, SetTrackBarValue, n
 // --- Construction ------------------------------------------------------------
 
 struct ControlRecipe {
-  const char* className;
+  const char* class_name;
   const char* text;  // nullptr: no window text
   DWORD style;
-  DWORD exStyle;
+  DWORD ex_style;
   const ControlKindOps* ops;
   WNDPROC procedure;
 };
@@ -120,8 +120,8 @@ HWND CreateControl(int number, int x, int y, int width, int height, const Contro
   if (!EnsureControlSlot(number)) return nullptr;
   DestroyControl(number);
 
-  HWND control = CreateWindowExA(recipe.exStyle, recipe.className, recipe.text, recipe.style, x, y, width, height,
-                                 g_controlParent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)),
+  HWND control = CreateWindowExA(recipe.ex_style, recipe.class_name, recipe.text, recipe.style, x, y, width, height,
+                                 g_control_parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)),
                                  LayerInstance(), nullptr);
   if (control == nullptr) return nullptr;
 
@@ -129,13 +129,13 @@ HWND CreateControl(int number, int x, int y, int width, int height, const Contro
   slot = ControlSlot{};
   slot.window = control;
   slot.ops = recipe.ops;
-  slot.previousProc = reinterpret_cast<WNDPROC>(
+  slot.previous_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recipe.procedure)));
   return control;
 }
 
 void UseControlFont(HWND control) {
-  if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_controlFont), TRUE);
+  if (control != nullptr) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(g_control_font), TRUE);
 }
 
 }  // namespace
@@ -144,8 +144,8 @@ void UseControlFont(HWND control) {
 
 void InitControlLayer() {
   g_controls.assign(kInitialControlSlots, ControlSlot{});
-  g_controlParent = nullptr;
-  g_controlFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  g_control_parent = nullptr;
+  g_control_font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   InitCommonControls();
 }
 
@@ -160,8 +160,8 @@ ControlSlot* ControlSlotOf(HWND control) {
 LRESULT CallPreviousProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   const ControlSlot* slot = ControlSlotOf(control);
   // A control whose slot is gone still needs its class behaviour to finish.
-  WNDPROC previous = slot != nullptr && slot->previousProc != nullptr
-                         ? slot->previousProc
+  WNDPROC previous = slot != nullptr && slot->previous_proc != nullptr
+                         ? slot->previous_proc
                          : reinterpret_cast<WNDPROC>(GetClassLongPtrA(control, GCLP_WNDPROC));
   return CallWindowProcA(previous, control, message, wParam, lParam);
 }
@@ -173,7 +173,7 @@ void ReleaseControlSlot(HWND control) {
 // --- Public operations ---------------------------------------------------------
 
 HWND SetControlParent(HWND parent) {
-  g_controlParent = parent;
+  g_control_parent = parent;
   return parent;
 }
 
@@ -185,10 +185,10 @@ HWND CreateProgressBar(int number, int x, int y, int width, int height, int mini
 }
 
 HWND CreateTextLabel(int number, int x, int y, int width, int height, const std::string& text,
-                     DWORD styleFlags) {
+                     DWORD style_flags) {
   HWND control = CreateControl(
       number, x, y, width, height,
-      {"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | WS_GROUP | styleFlags, 0, &kTextLabelOps, CommonControlProc});
+      {"STATIC", text.c_str(), WS_CHILD | WS_VISIBLE | WS_GROUP | style_flags, 0, &kTextLabelOps, CommonControlProc});
   UseControlFont(control);
   return control;
 }
@@ -201,9 +201,9 @@ HWND CreatePushButton(int number, int x, int y, int width, int height, const std
   return control;
 }
 
-HWND CreateImageView(int number, int x, int y, int width, int height, HANDLE image, DWORD exStyleFlags) {
+HWND CreateImageView(int number, int x, int y, int width, int height, HANDLE image, DWORD ex_style_flags) {
   HWND control = CreateControl(number, x, y, width, height,
-                               {"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_NOTIFY, exStyleFlags, &kImageViewOps,
+                               {"STATIC", nullptr, WS_CHILD | WS_VISIBLE | SS_NOTIFY, ex_style_flags, &kImageViewOps,
                                 ImageViewProc});
   // Goes through ImageViewProc, which sizes the view and paints the picture.
   if (control != nullptr) ShowImage(control, reinterpret_cast<INT_PTR>(image));
@@ -211,9 +211,9 @@ HWND CreateImageView(int number, int x, int y, int width, int height, HANDLE ima
 }
 
 HWND CreateTrackBar(int number, int x, int y, int width, int height, int minimum, int maximum,
-                    DWORD styleFlags) {
+                    DWORD style_flags) {
   HWND control = CreateControl(number, x, y, width, height,
-                               {TRACKBAR_CLASSA, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | styleFlags, 0,
+                               {TRACKBAR_CLASSA, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style_flags, 0,
                                 &kTrackBarOps, CommonControlProc});
   if (control == nullptr) return nullptr;
   minimum = std::clamp(minimum, 0, kTrackBarLimit);
@@ -225,22 +225,22 @@ HWND CreateTrackBar(int number, int x, int y, int width, int height, int minimum
 
 void SetControlState(int number, INT_PTR value) {
   ControlSlot* slot = LiveSlot(number);
-  if (slot != nullptr && slot->ops != nullptr && slot->ops->setState != nullptr) {
-    slot->ops->setState(slot->window, value);
+  if (slot != nullptr && slot->ops != nullptr && slot->ops->set_state != nullptr) {
+    slot->ops->set_state(slot->window, value);
   }
 }
 
 INT_PTR GetControlState(int number) {
   const ControlSlot* slot = LiveSlot(number);
-  if (slot == nullptr || slot->ops == nullptr || slot->ops->getState == nullptr) return 0;
-  return slot->ops->getState(slot->window);
+  if (slot == nullptr || slot->ops == nullptr || slot->ops->get_state == nullptr) return 0;
+  return slot->ops->get_state(slot->window);
 }
 
 void SetControlText(int number, const std::string& text) {
   const ControlSlot* slot = LiveSlot(number);
   if (slot == nullptr) return;
-  if (slot->ops != nullptr && slot->ops->setText != nullptr) {
-    slot->ops->setText(slot->window, text.c_str());
+  if (slot->ops != nullptr && slot->ops->set_text != nullptr) {
+    slot->ops->set_text(slot->window, text.c_str());
   } else {
     SetWindowTextA(slot->window, text.c_str());
   }

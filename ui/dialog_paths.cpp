@@ -10,16 +10,16 @@ std::string BuildDialogFilter(std::string_view pattern) {
   return filter;
 }
 
-DefaultPathParts SplitDefaultPath(std::string_view defaultPath) {
+DefaultPathParts SplitDefaultPath(std::string_view default_path) {
   DefaultPathParts parts;
-  const std::size_t slash = defaultPath.rfind('\\');
+  const std::size_t slash = default_path.rfind('\\');
   if (slash != std::string_view::npos && slash > 0) {
-    parts.directory = defaultPath.substr(0, slash);
-    parts.fileName = defaultPath.substr(slash + 1);
+    parts.directory = default_path.substr(0, slash);
+    parts.file_name = default_path.substr(slash + 1);
   } else {
-    parts.fileName = defaultPath;
+    parts.file_name = default_path;
   }
-  if (!IsValidFileName(parts.fileName)) parts.fileName.clear();
+  if (!IsValidFileName(parts.file_name)) parts.file_name.clear();
   return parts;
 }
 

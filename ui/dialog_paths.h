@@ -10,12 +10,12 @@ std::string BuildDialogFilter(std::string_view pattern);
 
 struct DefaultPathParts {
   std::string directory;  // the initial folder, empty when the path names none
-  std::string fileName;   // the initial file name, empty when it is not valid
+  std::string file_name;   // the initial file name, empty when it is not valid
 };
 
 // Splits a default path at its last backslash. A path with no backslash, or
 // whose only backslash is its first character, is all file name.
-DefaultPathParts SplitDefaultPath(std::string_view defaultPath);
+DefaultPathParts SplitDefaultPath(std::string_view default_path);
 
 // Not empty, no control characters, none of " \ / : * ? < > |.
 bool IsValidFileName(std::string_view name);

@@ -14,15 +14,15 @@ void InitDialogLayer();
 int ShowMessage(const std::string& title, const std::string& text, UINT flags = 0);
 
 // The chosen file's full path, or "" when the user cancels or the dialog
-// fails. `defaultPath` ("" for none) gives the initial folder and file name,
-// `pattern` the filters ("Text|*.txt"), `patternPosition` the 0-based filter
+// fails. `default_path` ("" for none) gives the initial folder and file name,
+// `pattern` the filters ("Text|*.txt"), `pattern_position` the 0-based filter
 // shown first. The current directory is the same afterwards.
-std::string AskOpenFileName(const std::string& title, const std::string& defaultPath,
-                            const std::string& pattern, int patternPosition);
-std::string AskSaveFileName(const std::string& title, const std::string& defaultPath,
-                            const std::string& pattern, int patternPosition);
-std::string RunFileDialog(const std::string& title, const std::string& defaultPath,
-                          const std::string& pattern, int patternPosition, bool save);
+std::string AskOpenFileName(const std::string& title, const std::string& default_path,
+                            const std::string& pattern, int pattern_position);
+std::string AskSaveFileName(const std::string& title, const std::string& default_path,
+                            const std::string& pattern, int pattern_position);
+std::string RunFileDialog(const std::string& title, const std::string& default_path,
+                          const std::string& pattern, int pattern_position, bool save);
 
 // The foreground window when it belongs to this process, else nullptr.
 HWND DialogOwnerWindow();

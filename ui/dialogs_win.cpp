@@ -17,14 +17,14 @@
 namespace {
 
 // One file-name buffer for the process; every file dialog clears it first.
-std::array<char, 10000> g_fileName{};
-int g_selectedPattern = 0;
+std::array<char, 10000> g_file_name{};
+int g_selected_pattern = 0;
 
 struct DisabledWindow {
   DWORD thread;
   HWND window;
 };
-std::vector<DisabledWindow> g_disabledWindows;
+std::vector<DisabledWindow> g_disabled_windows;
 
 BOOL CALLBACK DisableIfThreadWindow(HWND window, LPARAM) {
   const DWORD thread = GetCurrentThreadId();
@@ -34,7 +34,7 @@ BOOL CALLBACK DisableIfThreadWindow(HWND window, LPARAM) {
   }
   try {
     // Recorded before it is disabled, so nothing stays disabled unrecorded.
-    g_disabledWindows.push_back({thread, window});
+    g_disabled_windows.push_back({thread, window});
   } catch (const std::bad_alloc&) {
     return TRUE;
   }
@@ -52,9 +52,9 @@ class ThreadWindowsDisabled {
 };
 
 void PutInitialFileName(const std::string& name) {
-  const std::size_t length = std::min(name.size(), g_fileName.size() - 1);
-  std::memcpy(g_fileName.data(), name.data(), length);
-  g_fileName[length] = '\0';
+  const std::size_t length = std::min(name.size(), g_file_name.size() - 1);
+  std::memcpy(g_file_name.data(), name.data(), length);
+  g_file_name[length] = '\0';
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ void DisableThreadWindows() { EnumWindows(DisableIfThreadWindow, 0); }
 
 void ReenableThreadWindows() {
   const DWORD thread = GetCurrentThreadId();
-  std::erase_if(g_disabledWindows, [thread](const DisabledWindow& entry) {
+  std::erase_if(g_disabled_windows, [thread](const DisabledWindow& entry) {
     if (entry.thread != thread) return false;
     EnableWindow(entry.window, TRUE);
     return true;
@@ -86,38 +86,38 @@ int ShowMessage(const std::string& title, const std::string& text, UINT flags) {
   return MessageBoxA(DialogOwnerWindow(), text.c_str(), title.c_str(), flags);
 }
 
-std::string AskOpenFileName(const std::string& title, const std::string& defaultPath,
-                            const std::string& pattern, int patternPosition) {
-  return RunFileDialog(title, defaultPath, pattern, patternPosition, false);
+std::string AskOpenFileName(const std::string& title, const std::string& default_path,
+                            const std::string& pattern, int pattern_position) {
+  return RunFileDialog(title, default_path, pattern, pattern_position, false);
 }
 
-std::string AskSaveFileName(const std::string& title, const std::string& defaultPath,
-                            const std::string& pattern, int patternPosition) {
-  return RunFileDialog(title, defaultPath, pattern, patternPosition, true);
+std::string AskSaveFileName(const std::string& title, const std::string& default_path,
+                            const std::string& pattern, int pattern_position) {
+  return RunFileDialog(title, default_path, pattern, pattern_position, true);
 }
 
-std::string RunFileDialog(const std::string& title, const std::string& defaultPath,
-                          const std::string& pattern, int patternPosition, bool save) {
-  g_selectedPattern = 0;
-  g_fileName.fill('\0');
+std::string RunFileDialog(const std::string& title, const std::string& default_path,
+                          const std::string& pattern, int pattern_position, bool save) {
+  g_selected_pattern = 0;
+  g_file_name.fill('\0');
 
   std::string filter;
   std::optional<DefaultPathParts> initial;
   try {
     filter = BuildDialogFilter(pattern);
-    if (!defaultPath.empty()) initial = SplitDefaultPath(defaultPath);
+    if (!default_path.empty()) initial = SplitDefaultPath(default_path);
   } catch (const std::bad_alloc&) {
     return {};
   }
-  if (initial) PutInitialFileName(initial->fileName);
+  if (initial) PutInitialFileName(initial->file_name);
 
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = DialogOwnerWindow();
   dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = static_cast<DWORD>(patternPosition + 1);
-  dialog.lpstrFile = g_fileName.data();
-  dialog.nMaxFile = static_cast<DWORD>(g_fileName.size());
+  dialog.nFilterIndex = static_cast<DWORD>(pattern_position + 1);
+  dialog.lpstrFile = g_file_name.data();
+  dialog.nMaxFile = static_cast<DWORD>(g_file_name.size());
   dialog.lpstrInitialDir = initial ? initial->directory.c_str() : nullptr;
   dialog.lpstrTitle = title.c_str();
   // NOCHANGEDIR: browsing must not move the process's current directory.
@@ -130,9 +130,9 @@ std::string RunFileDialog(const std::string& title, const std::string& defaultPa
   }
   if (!chosen) return {};
 
-  g_selectedPattern = static_cast<int>(dialog.nFilterIndex);
-  g_fileName.back() = '\0';
-  return std::string(g_fileName.data());
+  g_selected_pattern = static_cast<int>(dialog.nFilterIndex);
+  g_file_name.back() = '\0';
+  return std::string(g_file_name.data());
 }
 
-int SelectedPatternIndex() { return g_selectedPattern; }
+int SelectedPatternIndex() { return g_selected_pattern; }

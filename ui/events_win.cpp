@@ -13,8 +13,8 @@ struct EventRecord {
   int type = -1;
   // Size and activation events wait here and are reported by the next wait
   // before it reads any message.
-  int pendingCode = EVENT_NONE;
-  HWND pendingWindow = nullptr;
+  int pending_code = EVENT_NONE;
+  HWND pending_window = nullptr;
 };
 
 EventRecord g_event;
@@ -27,8 +27,8 @@ void RecordControlEvent(HWND source, int type) {
 }
 
 void SetPendingEvent(int code, HWND window) {
-  g_event.pendingCode = code;
-  g_event.pendingWindow = window;
+  g_event.pending_code = code;
+  g_event.pending_window = window;
 }
 
 // Keyboard navigation runs through each layer window's accelerator table.
@@ -41,11 +41,11 @@ bool TranslateLayerAccelerator(MSG& message) {
 
 int ReadEvent(bool wait) {
   g_event.type = -1;
-  if (g_event.pendingCode != EVENT_NONE) {
-    const int code = g_event.pendingCode;
-    g_event.window = g_event.pendingWindow;
-    g_event.pendingCode = EVENT_NONE;
-    g_event.pendingWindow = nullptr;
+  if (g_event.pending_code != EVENT_NONE) {
+    const int code = g_event.pending_code;
+    g_event.window = g_event.pending_window;
+    g_event.pending_code = EVENT_NONE;
+    g_event.pending_window = nullptr;
     g_event.code = EVENT_NONE;
     return code;
   }

@@ -10,8 +10,8 @@ namespace {
 
 BOOL CALLBACK CollectTabStop(HWND child, LPARAM context) {
   auto& candidates = *reinterpret_cast<std::vector<HWND>*>(context);
-  const bool tabStop = (GetWindowLongPtrA(child, GWL_STYLE) & WS_TABSTOP) != 0;
-  if (tabStop && IsWindowEnabled(child) && IsWindowVisible(child)) candidates.push_back(child);
+  const bool tab_stop = (GetWindowLongPtrA(child, GWL_STYLE) & WS_TABSTOP) != 0;
+  if (tab_stop && IsWindowEnabled(child) && IsWindowVisible(child)) candidates.push_back(child);
   return TRUE;
 }
 
@@ -28,19 +28,19 @@ void MoveFocus(bool forward) {
     if (candidates.empty()) return;
 
     HWND focused = GetFocus();
-    const bool hasCurrent = focused != nullptr && IsChild(active, focused);
-    const auto current = hasCurrent ? std::find(candidates.begin(), candidates.end(), focused) : candidates.end();
-    const bool currentIsCandidate = current != candidates.end();
+    const bool has_current = focused != nullptr && IsChild(active, focused);
+    const auto current = has_current ? std::find(candidates.begin(), candidates.end(), focused) : candidates.end();
+    const bool current_is_candidate = current != candidates.end();
 
     if (forward) {
-      if (!hasCurrent) {
+      if (!has_current) {
         SetFocus(candidates.front());
-      } else if (currentIsCandidate) {
+      } else if (current_is_candidate) {
         const auto next = std::next(current);
         SetFocus(next != candidates.end() ? *next : candidates.front());
       }
       // A focused window that is no tab stop keeps the focus.
-    } else if (currentIsCandidate && current != candidates.begin()) {
+    } else if (current_is_candidate && current != candidates.begin()) {
       SetFocus(*std::prev(current));
     } else {
       SetFocus(candidates.back());

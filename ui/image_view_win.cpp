@@ -68,7 +68,7 @@ void DrawImage(HDC dc, HANDLE image) {
 }
 
 LRESULT ShowImage(HWND view, ControlSlot& slot, HANDLE image) {
-  slot.shownImage = image;
+  slot.shown_image = image;
   if (image == nullptr) return 0;
   SIZE size = ImageSize(image);
   if ((GetWindowLongPtrA(view, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0) {
@@ -97,14 +97,14 @@ LRESULT CALLBACK ImageViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lP
     case STM_SETIMAGE:
       return ShowImage(view, *slot, reinterpret_cast<HANDLE>(lParam));
     case STM_GETIMAGE:
-      return reinterpret_cast<LRESULT>(slot->shownImage);
+      return reinterpret_cast<LRESULT>(slot->shown_image);
     case WM_PAINT: {
       const PaintScope paint(view);
-      DrawImage(paint.dc(), slot->shownImage);
+      DrawImage(paint.dc(), slot->shown_image);
       return 0;
     }
     case WM_PRINT:
-      DrawImage(reinterpret_cast<HDC>(wParam), slot->shownImage);
+      DrawImage(reinterpret_cast<HDC>(wParam), slot->shown_image);
       return 0;
     case WM_ENABLE:
       RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -113,15 +113,15 @@ LRESULT CALLBACK ImageViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lP
       NotifyClick(view, kLeftDoubleClick);
       return 0;
     case WM_RBUTTONDOWN:
-      slot->swallowRightButtonUp = false;
+      slot->swallow_right_button_up = false;
       return CallPreviousProc(view, message, wParam, lParam);
     case WM_RBUTTONUP:
       // The release that ends a right double click was reported with it.
-      if (std::exchange(slot->swallowRightButtonUp, false)) return 0;
+      if (std::exchange(slot->swallow_right_button_up, false)) return 0;
       NotifyClick(view, kRightClick);
       return 0;
     case WM_RBUTTONDBLCLK:
-      slot->swallowRightButtonUp = true;
+      slot->swallow_right_button_up = true;
       NotifyClick(view, kRightDoubleClick);
       return 0;
     case WM_NCDESTROY: {

@@ -13,7 +13,7 @@ void InitWindowLayer();
 // Opens window `number` (an open window of that number is closed first) with
 // its outer top-left corner at (x, y) and a client area of width x height.
 // The window is visible at once. Returns 0 on failure.
-HWND OpenAppWindow(int number, int x, int y, int width, int height, DWORD styleFlags,
+HWND OpenAppWindow(int number, int x, int y, int width, int height, DWORD style_flags,
                    const std::string& title);
 HWND CurrentWindowHandle();
 
@@ -24,13 +24,13 @@ HWND SetControlParent(HWND parent);
 // Each returns the control's handle, or 0 on failure.
 HWND CreateProgressBar(int number, int x, int y, int width, int height, int minimum, int maximum);
 HWND CreateTextLabel(int number, int x, int y, int width, int height, const std::string& text,
-                     DWORD styleFlags = 0);
+                     DWORD style_flags = 0);
 HWND CreatePushButton(int number, int x, int y, int width, int height, const std::string& text);
 // `image` is an HBITMAP or an HICON; the view sizes itself to it and does not own it.
 HWND CreateImageView(int number, int x, int y, int width, int height, HANDLE image,
-                     DWORD exStyleFlags = 0);
+                     DWORD ex_style_flags = 0);
 HWND CreateTrackBar(int number, int x, int y, int width, int height, int minimum, int maximum,
-                    DWORD styleFlags = 0);
+                    DWORD style_flags = 0);
 
 // Value of a control: the check state of a button, the position of a progress
 // bar or trackbar (a vertical trackbar counts from the bottom), the image an

@@ -6,17 +6,17 @@
 // operation falls back to: DestroyWindow, reads 0, does nothing, SetWindowTextA.
 struct ControlKindOps {
   void (*destroy)(HWND control) = nullptr;
-  INT_PTR (*getState)(HWND control) = nullptr;
-  void (*setState)(HWND control, INT_PTR value) = nullptr;
-  void (*setText)(HWND control, const char* text) = nullptr;
+  INT_PTR (*get_state)(HWND control) = nullptr;
+  void (*set_state)(HWND control, INT_PTR value) = nullptr;
+  void (*set_text)(HWND control, const char* text) = nullptr;
 };
 
 struct ControlSlot {
   HWND window = nullptr;  // nullptr: the number is free
   const ControlKindOps* ops = nullptr;
-  HANDLE shownImage = nullptr;  // what an image view draws; not owned
-  WNDPROC previousProc = nullptr;
-  bool swallowRightButtonUp = false;  // the release that ends a right double click
+  HANDLE shown_image = nullptr;  // what an image view draws; not owned
+  WNDPROC previous_proc = nullptr;
+  bool swallow_right_button_up = false;  // the release that ends a right double click
 };
 
 // The module every class and window of the layer belongs to.

@@ -19,7 +19,7 @@ using UniqueAcceleratorTable = std::unique_ptr<HACCEL, AcceleratorTableDeleter>;
 struct WindowSlot {
   HWND window = nullptr;  // nullptr: the number is free
   std::vector<ACCEL> accelerators;
-  UniqueAcceleratorTable acceleratorTable;
+  UniqueAcceleratorTable accelerator_table;
 };
 
 constexpr std::size_t kInitialWindowSlots = 10;
@@ -27,8 +27,8 @@ constexpr std::size_t kWindowSlotsBeyond = 30;
 
 HINSTANCE g_instance = nullptr;
 std::vector<WindowSlot> g_windows;
-HWND g_currentWindow = nullptr;
-WNDCLASSA g_classTemplate{};
+HWND g_current_window = nullptr;
+WNDCLASSA g_class_template{};
 
 std::string WindowClassName(int number) { return "WindowClass_" + std::to_string(number); }
 
@@ -49,7 +49,7 @@ void CloseWindowSlot(int number) {
   DestroyWindow(slot.window);
   UnregisterClassA(WindowClassName(number).c_str(), g_instance);
   slot.accelerators.clear();
-  slot.acceleratorTable.reset();
+  slot.accelerator_table.reset();
   slot.window = nullptr;
 }
 
@@ -75,51 +75,51 @@ void InitWindowLayer() {
 
   g_windows.clear();
   g_windows.resize(kInitialWindowSlots);
-  g_currentWindow = nullptr;
+  g_current_window = nullptr;
 
-  g_classTemplate = WNDCLASSA{};
-  g_classTemplate.style = CS_DBLCLKS;
-  g_classTemplate.lpfnWndProc = LayerWindowProc;
-  g_classTemplate.hInstance = g_instance;
+  g_class_template = WNDCLASSA{};
+  g_class_template.style = CS_DBLCLKS;
+  g_class_template.lpfnWndProc = LayerWindowProc;
+  g_class_template.hInstance = g_instance;
   // The executable carries no icon resource, so the system default is shown.
-  g_classTemplate.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(1));
-  g_classTemplate.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  g_classTemplate.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-  g_classTemplate.lpszClassName = "TemplateClass";
-  RegisterClassA(&g_classTemplate);
+  g_class_template.hIcon = LoadIconA(g_instance, MAKEINTRESOURCEA(1));
+  g_class_template.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  g_class_template.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  g_class_template.lpszClassName = "TemplateClass";
+  RegisterClassA(&g_class_template);
 }
 
-HWND OpenAppWindow(int number, int x, int y, int width, int height, DWORD styleFlags,
+HWND OpenAppWindow(int number, int x, int y, int width, int height, DWORD style_flags,
                    const std::string& title) {
   if (!EnsureWindowSlot(number)) return nullptr;
   CloseWindowSlot(number);
 
-  const std::string className = WindowClassName(number);
-  WNDCLASSA windowClass = g_classTemplate;
-  windowClass.lpszClassName = className.c_str();
-  RegisterClassA(&windowClass);
+  const std::string class_name = WindowClassName(number);
+  WNDCLASSA window_class = g_class_template;
+  window_class.lpszClassName = class_name.c_str();
+  RegisterClassA(&window_class);
 
-  const DWORD style = styleFlags | WS_VISIBLE;
+  const DWORD style = style_flags | WS_VISIBLE;
   // x and y place the outer corner; width and height are the client area.
   RECT outer{x, y, x + width, y + height};
   AdjustWindowRect(&outer, style, FALSE);
-  HWND window = CreateWindowExA(0, className.c_str(), title.c_str(), style, x, y, outer.right - outer.left,
+  HWND window = CreateWindowExA(0, class_name.c_str(), title.c_str(), style, x, y, outer.right - outer.left,
                                 outer.bottom - outer.top, nullptr, nullptr, g_instance, nullptr);
   if (window == nullptr) return nullptr;
 
   WindowSlot& slot = g_windows[static_cast<std::size_t>(number)];
   slot.window = window;
-  g_currentWindow = window;
+  g_current_window = window;
   slot.accelerators = {
       ACCEL{FVIRTKEY | FNOINVERT, VK_TAB, CMD_FOCUS_NEXT},
       ACCEL{FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, CMD_FOCUS_PREV},
   };
-  slot.acceleratorTable.reset(
+  slot.accelerator_table.reset(
       CreateAcceleratorTableA(slot.accelerators.data(), static_cast<int>(slot.accelerators.size())));
   return window;
 }
 
-HWND CurrentWindowHandle() { return g_currentWindow; }
+HWND CurrentWindowHandle() { return g_current_window; }
 
 void CloseAllWindows() {
   for (int number = static_cast<int>(g_windows.size()) - 1; number >= 0; --number) {
@@ -131,7 +131,7 @@ bool IsLayerWindow(HWND window) { return SlotOf(window) != nullptr; }
 
 HACCEL AcceleratorsOf(HWND window) {
   WindowSlot* slot = SlotOf(window);
-  return slot != nullptr ? slot->acceleratorTable.get() : nullptr;
+  return slot != nullptr ? slot->accelerator_table.get() : nullptr;
 }
 
 int WindowNumberOf(HWND window) {

@@ -1,6 +1,9 @@
 # shellcheck shell=bash
 # Sourced: the environment of the 32-bit Wine runs. The same settings as the
-# 64-bit runs (scripts/wine-env.sh), with the 32-bit loader and prefix:
+# 64-bit runs (scripts/wine-env.sh), with the 32-bit loader and prefix.
+#
+#   . scripts/i686/env-i686.sh
+#
 #   GW_I686_WINEPREFIX  the win32 prefix (default build/i686/wineprefix)
 #   GW_I686_TOOLS       where setup-i686.sh puts the i386 emulator
 #                       (default /usr/local/lib/glyphwright-i686)

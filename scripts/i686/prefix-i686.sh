@@ -4,6 +4,8 @@
 # and both builds run in one configuration. Quick when the prefix is already
 # prepared with the current settings.
 #
+#   scripts/i686/prefix-i686.sh
+#
 # Run it before starting the persistent server (server-i686.sh): preparing
 # waits for the server that loaded the registry to write it out.
 set -euo pipefail

@@ -11,10 +11,13 @@
 #    configuration derived from the machine's sources, without adding
 #    backports to them. It goes to GW_I686_TOOLS (env-i686.sh).
 # The prefix is prepared separately (prefix-i686.sh): it belongs to a checkout.
+#
+#   scripts/i686/setup-i686.sh      (as root when something is missing)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env-i686.sh"
 . "$here/../common.sh"
+. "$here/../apt-sources.sh"
 
 log() { echo "== setup-i686: $*"; }
 die() { echo "setup-i686: $*" >&2; exit 1; }
@@ -44,51 +47,14 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # --- The emulator ----------------------------------------------------------------
-# Writes the machine's Debian sources again with the release's own suite
-# renamed to its backports suite (security and updates suites are left out),
-# in both formats apt reads: deb822 (*.sources) and one-line (*.list).
-derive_backports_sources() { # <codename> <output dir>
-  local codename=$1 out=$2 f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    awk -v c="$codename" '
-      BEGIN { RS = ""; ORS = "" }
-      {
-        n = split($0, lines, "\n"); keep = 0; binary = 0; text = ""
-        for (i = 1; i <= n; i++) {
-          line = lines[i]
-          if (line ~ /^#/) continue
-          if (line ~ /^Types:/ && line ~ /[[:space:]]deb([[:space:]]|$)/) binary = 1
-          if (line ~ /^Suites:/) {
-            m = split(substr(line, 8), suites, " ")
-            for (j = 1; j <= m; j++) if (suites[j] == c) keep = 1
-            line = "Suites: " c "-backports"
-          }
-          text = text line "\n"
-        }
-        if (keep && binary) print text "\n"
-      }' "$f"
-  done > "$out/backports.sources"
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [ -f "$f" ] || continue
-    # deb [options] URI SUITE COMPONENTS...
-    awk -v c="$codename" '
-      $1 == "deb" {
-        s = ($2 ~ /^\[/) ? 0 : 3
-        if (!s) for (i = 2; i <= NF; i++) if ($i ~ /\]$/) { s = i + 2; break }
-        if (s && $s == c) { $s = c "-backports"; print }
-      }' "$f"
-  done > "$out/backports.list"
-  [ -s "$out/backports.sources" ] || [ -s "$out/backports.list" ]
-}
-
 install_emulator() {
   local codename work
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   work=$(mktemp -d)
   trap 'rm -rf "$work"' RETURN
   mkdir -p "$work/sources.d" "$work/lists/partial" "$work/cache/archives/partial"
-  derive_backports_sources "$codename" "$work/sources.d" ||
+  # The machine's entries for the release itself, renamed to its backports suite.
+  gw_derive_apt_sources "$codename" release deb -backports "$work/sources.d/backports" ||
     die "no Debian $codename entry in the apt sources to derive backports from"
   # Only this configuration's sources, lists and caches: the machine's apt
   # state is neither read nor changed.

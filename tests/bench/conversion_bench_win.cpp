@@ -16,6 +16,8 @@
 #include "imaging/image_loader.h"
 #include "imaging/image_slots.h"
 #include "matcher_bench.h"
+#include "tests/support/preview_reference_win.h"
+#include "tests/support/slot_conversion_reference_win.h"
 #include "ui/control_ids.h"
 #include "ui/window_layer.h"
 

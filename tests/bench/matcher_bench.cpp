@@ -5,6 +5,7 @@
 
 #include "bench_support.h"
 #include "engine/glyph_matcher.h"
+#include "tests/support/glyph_matcher_reference.h"
 
 namespace {
 

@@ -11,16 +11,13 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "imaging/file_handle.h"
+
 namespace e2e {
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File OpenForWriting(const std::string& path) { return File(std::fopen(path.c_str(), "wb")); }
+FileHandle OpenForWriting(const std::string& path) { return FileHandle(std::fopen(path.c_str(), "wb")); }
 
 void PutLittleEndian(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
@@ -171,12 +168,12 @@ bool WriteBmp(const Pixels& picture, const std::string& path) {
     for (int x = 0; x < picture.width; ++x) PutLittleEndian(out, picture.at(x, y), 3);  // blue, green, red
     out.resize(rowStart + rowBytes, 0);
   }
-  File file = OpenForWriting(path);
+  FileHandle file = OpenForWriting(path);
   return file && std::fwrite(out.data(), 1, out.size(), file.get()) == out.size();
 }
 
 bool WritePng(const Pixels& picture, const std::string& path) {
-  File file = OpenForWriting(path);
+  FileHandle file = OpenForWriting(path);
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
@@ -206,7 +203,7 @@ bool WritePng(const Pixels& picture, const std::string& path) {
 }
 
 bool WriteJpeg(const Pixels& picture, const std::string& path, int quality) {
-  File file = OpenForWriting(path);
+  FileHandle file = OpenForWriting(path);
   if (!file) return false;
   // Allocated before setjmp: nothing with a destructor lives across the jump.
   std::vector<JSAMPLE> row(static_cast<size_t>(picture.width) * 3);

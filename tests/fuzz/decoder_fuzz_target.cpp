@@ -6,12 +6,9 @@
 #include <vector>
 
 #include "imaging/pixel_buffer.h"
+#include "imaging/file_handle.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 bool OnlyUntouched(const std::uint8_t* begin, const std::uint8_t* end) {
   return std::all_of(begin, end, [](std::uint8_t byte) { return byte == kUndecodedByte; });
@@ -21,7 +18,7 @@ bool OnlyUntouched(const std::uint8_t* begin, const std::uint8_t* end) {
 
 void FuzzOneDecode(const ImageDecoder& decoder, const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;  // fmemopen needs at least one byte; an empty file is probed by no one
-  std::unique_ptr<std::FILE, FileCloser> file(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
+  FileHandle file(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
   if (!file || !decoder.ProbeFile(file.get(), {})) return;
   const std::uint32_t width = decoder.DecodedWidth();
   const std::uint32_t height = decoder.DecodedHeight();

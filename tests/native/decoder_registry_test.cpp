@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/native/decoder_test_support.h"
+#include "tests/support/whole_picture_decode.h"
 
 namespace {
 

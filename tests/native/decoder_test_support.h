@@ -24,6 +24,7 @@
 #include "imaging/jpeg_decoder.h"
 #include "imaging/pixel_buffer.h"
 #include "imaging/png_decoder.h"
+#include "tests/support/whole_picture_decode.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

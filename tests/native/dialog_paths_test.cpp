@@ -26,7 +26,7 @@ TEST_P(SplitDefaultPathTest, GivesInitialFolderAndName) {
   const SplitCase& c = GetParam();
   const DefaultPathParts parts = SplitDefaultPath(c.defaultPath);
   EXPECT_EQ(parts.directory, c.directory) << c.name;
-  EXPECT_EQ(parts.fileName, c.fileName) << c.name;
+  EXPECT_EQ(parts.file_name, c.fileName) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include "engine/glyph_matcher.h"
 #include "engine/recent_cell_codes.h"
 #include "engine_test_support.h"
+#include "tests/support/glyph_matcher_reference.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/portable_pixmap.h"
 #include "engine/resampling.h"
 #include "engine/text_conversion.h"
 
@@ -150,11 +151,9 @@ TEST(Resampling, ShrinkingAgreesWithImageMagickScale) {
   for (const Case& c : cases) {
     const Picture p = MakePicture(c.kind, c.width, c.height, 3);
     {
-      std::ofstream file(in, std::ios::binary);
-      file << "P6\n" << p.width << " " << p.height << "\n255\n";
-      for (ColorRef pixel : p.pixels) {
-        for (unsigned component : {RedOf(pixel), GreenOf(pixel), BlueOf(pixel)}) file << static_cast<char>(component);
-      }
+      std::string ppm = PortablePixmapHeader(p.width, p.height);
+      AppendPortablePixmapRows(p.pixels.data(), p.pixels.size(), ppm);
+      std::ofstream(in, std::ios::binary) << ppm;
     }
     const std::string command = "convert " + in + " -scale " + std::to_string(c.target_width) + "x" +
                                 std::to_string(c.target_height) + "! -depth 8 " + out;

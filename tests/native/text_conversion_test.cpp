@@ -5,6 +5,7 @@
 
 #include "engine/text_conversion.h"
 #include "engine_test_support.h"
+#include "tests/support/text_conversion_reference.h"
 
 namespace {
 

@@ -126,8 +126,12 @@ def run_tool(command, stdin_bytes=None):
     return result.stdout
 
 
+def ppm_header(width, height):
+    return b"P6\n%d %d\n255\n" % (width, height)
+
+
 def ppm(width, height, pixel):
-    return (b"P6\n%d %d\n255\n" % (width, height) +
+    return (ppm_header(width, height) +
             b"".join(bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height)))
 
 
@@ -179,7 +183,7 @@ def scaled_jpeg(source, width, height, out):
     scaled_rows = {}
     with open(part, "wb") as sink:
         encoder = subprocess.Popen(["cjpeg", "-quality", "85"], stdin=subprocess.PIPE, stdout=sink)
-        encoder.stdin.write(b"P6\n%d %d\n255\n" % (width, height))
+        encoder.stdin.write(ppm_header(width, height))
         for y in range(height):
             sy = y * src_h // height
             row = scaled_rows.get(sy)

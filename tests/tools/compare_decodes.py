@@ -13,6 +13,9 @@ reference refuses (the broken samples) may load or be refused, but the
 program must neither crash nor hang. A few cases have fixed expectations
 (12-bit JPEG refused, cut-off files load with their first rows right).
 
+    compare_decodes.py --cli build/win64/glyphwright-cli.exe --wine-run scripts/wine-run.sh
+                       --work DIR [--sources build/deps/src]
+
 Exit status 0 when every case passes, 1 otherwise, 77 (skipped) when the
 library sources are not unpacked.
 """

@@ -7,6 +7,7 @@
 #include "engine/slot_conversion_win.h"
 #include "engine_slot_pictures.h"
 #include "imaging/image_slots.h"
+#include "tests/support/slot_conversion_reference_win.h"
 
 namespace {
 

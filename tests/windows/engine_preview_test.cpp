@@ -5,6 +5,7 @@
 #include "engine/preview_win.h"
 #include "engine_slot_pictures.h"
 #include "imaging/image_slots.h"
+#include "tests/support/preview_reference_win.h"
 
 namespace {
 
