@@ -13,6 +13,7 @@
 #include "engine/otsu_threshold.h"
 #include "engine/text_conversion.h"
 #include "tests/native/engine_test_support.h"
+#include "tests/support/text_conversion_reference.h"
 
 namespace {
 
