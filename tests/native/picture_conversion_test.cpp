@@ -128,8 +128,12 @@ TEST_F(PictureConversionTest, AskedColumnsAndRowsComeOutExactlyOnPicturesOfEvery
         continue;
       }
       const int rows = CellRows(text->height);
-      if (size.columns > 0) EXPECT_EQ(text->cells_per_row, size.columns) << where;
-      if (size.rows > 0 && size.columns == 0) EXPECT_EQ(rows, size.rows) << where;
+      if (size.columns > 0) {
+        EXPECT_EQ(text->cells_per_row, size.columns) << where;
+      }
+      if (size.rows > 0 && size.columns == 0) {
+        EXPECT_EQ(rows, size.rows) << where;
+      }
       if (size.columns > 0 && size.rows > 0) {
         EXPECT_LE(text->cells_per_row, size.columns) << where;
         EXPECT_LE(rows, size.rows) << where;
