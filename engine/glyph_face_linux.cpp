@@ -15,6 +15,7 @@
 
 #include "engine/bilevel_glyph_linux.h"
 #include "engine/code_page_1252.h"
+#include "engine/glyph_mask_cache_linux.h"
 
 namespace {
 
@@ -152,6 +153,14 @@ std::string CheckFace(FT_Face face, const std::string& label) {
   return "";
 }
 
+// The FreeType library at run time and the drawing rule: a change to either may change the masks.
+std::string DrawingVersion(FT_Library library) {
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(library, &major, &minor, &patch);
+  return "freetype-" + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + "-rule-" +
+         std::to_string(kGlyphDrawingRule);
+}
+
 }  // namespace
 
 std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table) {
@@ -171,6 +180,17 @@ std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable&
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
   OwnedFtLibrary library(raw_library);
+  // Only tables drawn from a face that passed every check below are kept.
+  const std::string cache_key = MaskCacheKey(face_file.path, face_file.index, kGlyphPixelSize,
+                                             DrawingVersion(library.get()));
+  const std::filesystem::path cache_folder = MaskCacheFolder();
+  const std::filesystem::path cache_file = cache_folder.empty() ? cache_folder : MaskCacheFile(cache_folder, cache_key);
+  if (!cache_file.empty() && (!face_file.monospace || *face_file.monospace)) {
+    if (std::optional<GlyphMaskTable> cached = ReadCachedMasks(cache_file, cache_key)) {
+      for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = cached->rows[code];
+      return "";
+    }
+  }
   FT_Face raw_face = nullptr;
   const std::string cannot_read = "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
   if (FT_New_Face(library.get(), face_file.path.c_str(), face_file.index, &raw_face) != 0) return cannot_read;
@@ -191,5 +211,7 @@ std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable&
     if (!DrawCharacterInCell(face.get(), metrics, ch, drawn.rows[code])) return cannot_read;
   }
   for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = drawn.rows[code];
+  // A cache that cannot be written costs the next run time, nothing else.
+  if (!cache_file.empty()) WriteCachedMasks(cache_file, cache_key, drawn);
   return "";
 }
