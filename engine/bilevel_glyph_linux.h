@@ -11,6 +11,10 @@
 // -13: the em is 13 pixels.
 inline constexpr int kGlyphPixelSize = 13;
 
+// Raise it with any change to how the masks are drawn: tables cached on disk
+// under another number are drawn again.
+inline constexpr int kGlyphDrawingRule = 1;
+
 // The text metrics in whole pixels, as a face set to kGlyphPixelSize reports them.
 struct CellTextMetrics {
   long ascent = 0;   // baseline below the top of the cell

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "engine/bilevel_glyph_linux.h"
 #include "engine/code_page_1252.h"
+#include "engine/glyph_mask_cache_linux.h"
 
 namespace {
 
@@ -60,6 +62,56 @@ bool HasFamily(const FcPattern* pattern, const FcChar8* family) {
   return false;
 }
 
+// The system's font folders and fontconfig's caches of them, without the
+// rules of /etc/fonts/conf.d: parsing those costs several times more CPU than
+// the rest of a small picture. Nothing when the user chose a configuration.
+OwnedFcConfig QuickConfig() {
+  if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT")) return {};
+  static constexpr const char* kFolders = R"(<?xml version="1.0"?>
+<fontconfig>
+  <dir>/usr/share/fonts</dir>
+  <dir>/usr/local/share/fonts</dir>
+  <dir prefix="xdg">fonts</dir>
+  <dir>~/.fonts</dir>
+  <cachedir>/var/cache/fontconfig</cachedir>
+  <cachedir prefix="xdg">fontconfig</cachedir>
+  <cachedir>~/.fontconfig</cachedir>
+</fontconfig>
+)";
+  OwnedFcConfig config(FcConfigCreate());
+  if (!config || !FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(kFolders), FcFalse) ||
+      !FcConfigBuildFonts(config.get())) {
+    return {};
+  }
+  return config;
+}
+
+// Fontconfig's best face for `asked` under `config`.
+OwnedFcPattern MatchIn(FcConfig* config, const FcPattern* asked) {
+  OwnedFcPattern pattern(FcPatternDuplicate(asked));
+  if (!pattern || !FcConfigSubstitute(config, pattern.get(), FcMatchPattern)) return {};
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  return OwnedFcPattern(FcFontMatch(config, pattern.get(), &result));
+}
+
+// The full rules may pass over a bitmap face the folders alone would offer.
+bool IsOutline(const FcPattern* pattern) {
+  FcBool outline = FcFalse;
+  return FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+}
+
+std::string FaceFileOf(const FcPattern* match, const std::string& family_name, FaceFile& found) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
+    return "font " + Quoted(family_name) + " has no file";
+  }
+  found.path = AsChars(file);
+  if (FcPatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch) found.index = 0;
+  found.monospace = IsMonospace(match);
+  return "";
+}
+
 // The file fontconfig gives for `name`, or the message why there is none.
 std::string FindFace(const std::string& name, FaceFile& found) {
   OwnedFcPattern asked(FcNameParse(AsFcChars(name)));
@@ -69,13 +121,15 @@ std::string FindFace(const std::string& name, FaceFile& found) {
     return "font " + Quoted(name) + " names no family";
   }
   const std::string family_name = AsChars(family);
+  if (OwnedFcConfig quick = QuickConfig()) {
+    OwnedFcPattern match = MatchIn(quick.get(), asked.get());
+    if (match && HasFamily(match.get(), AsFcChars(family_name)) && IsOutline(match.get())) {
+      return FaceFileOf(match.get(), family_name, found);
+    }
+  }
   OwnedFcConfig config(FcInitLoadConfigAndFonts());
   if (!config) return "fontconfig cannot load its configuration";
-  OwnedFcPattern pattern(FcPatternDuplicate(asked.get()));
-  if (!pattern || !FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern)) return "fontconfig ran out of memory";
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  OwnedFcPattern match(FcFontMatch(config.get(), pattern.get(), &result));
+  OwnedFcPattern match = MatchIn(config.get(), asked.get());
   // Fontconfig always offers something; a face of another family means ours is missing.
   FcChar8* offered = nullptr;
   if (!match || !HasFamily(match.get(), AsFcChars(family_name))) {
@@ -85,14 +139,7 @@ std::string FindFace(const std::string& name, FaceFile& found) {
     }
     return message;
   }
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
-    return "font " + Quoted(family_name) + " has no file";
-  }
-  found.path = AsChars(file);
-  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &found.index) != FcResultMatch) found.index = 0;
-  found.monospace = IsMonospace(match.get());
-  return "";
+  return FaceFileOf(match.get(), family_name, found);
 }
 
 // A face as Wine takes it: scalable TrueType or OpenType with the tables its
@@ -104,6 +151,14 @@ std::string CheckFace(FT_Face face, const std::string& label) {
   }
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return "font " + label + " has no Unicode character map";
   return "";
+}
+
+// The FreeType library at run time and the drawing rule: a change to either may change the masks.
+std::string DrawingVersion(FT_Library library) {
+  FT_Int major = 0, minor = 0, patch = 0;
+  FT_Library_Version(library, &major, &minor, &patch);
+  return "freetype-" + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + "-rule-" +
+         std::to_string(kGlyphDrawingRule);
 }
 
 }  // namespace
@@ -125,6 +180,17 @@ std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable&
   FT_Library raw_library = nullptr;
   if (FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
   OwnedFtLibrary library(raw_library);
+  // Only tables drawn from a face that passed every check below are kept.
+  const std::string cache_key = MaskCacheKey(face_file.path, face_file.index, kGlyphPixelSize,
+                                             DrawingVersion(library.get()));
+  const std::filesystem::path cache_folder = MaskCacheFolder();
+  const std::filesystem::path cache_file = cache_folder.empty() ? cache_folder : MaskCacheFile(cache_folder, cache_key);
+  if (!cache_file.empty() && (!face_file.monospace || *face_file.monospace)) {
+    if (std::optional<GlyphMaskTable> cached = ReadCachedMasks(cache_file, cache_key)) {
+      for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = cached->rows[code];
+      return "";
+    }
+  }
   FT_Face raw_face = nullptr;
   const std::string cannot_read = "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
   if (FT_New_Face(library.get(), face_file.path.c_str(), face_file.index, &raw_face) != 0) return cannot_read;
@@ -145,5 +211,7 @@ std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable&
     if (!DrawCharacterInCell(face.get(), metrics, ch, drawn.rows[code])) return cannot_read;
   }
   for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = drawn.rows[code];
+  // A cache that cannot be written costs the next run time, nothing else.
+  if (!cache_file.empty()) WriteCachedMasks(cache_file, cache_key, drawn);
   return "";
 }

@@ -105,10 +105,11 @@ void SkipInputData(j_decompress_ptr decompressor, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
-// Three samples per pixel (RGB), or four (CMYK, YCCK converted to CMYK by
-// libjpeg); anything else has no sensible colours.
+// Three samples per pixel (blue, green, red: the buffer's own order), or
+// four (CMYK, YCCK converted to CMYK by libjpeg); anything else has no
+// sensible colours.
 bool HasUsableOutput(const jpeg_decompress_struct& decompressor) {
-  if (decompressor.output_components == 3) return decompressor.out_color_space == JCS_RGB;
+  if (decompressor.output_components == 3) return decompressor.out_color_space == JCS_EXT_BGR;
   return decompressor.output_components == 4 && decompressor.out_color_space == JCS_CMYK;
 }
 
@@ -142,7 +143,10 @@ bool ProbeJpegFile(std::FILE* file, const DecodeReduction& reduction) {
   jpeg_read_header(&decompressor, TRUE);
 
   decompressor.dct_method = JDCT_ISLOW;
-  if (decompressor.jpeg_color_space == JCS_GRAYSCALE) decompressor.out_color_space = JCS_RGB;
+  // The library writes the buffer's byte order itself: no pass over the pixels to swap them.
+  if (decompressor.out_color_space == JCS_RGB || decompressor.jpeg_color_space == JCS_GRAYSCALE) {
+    decompressor.out_color_space = JCS_EXT_BGR;
+  }
   if (reduction) {
     const unsigned divisor = reduction(decompressor.image_width, decompressor.image_height);
     if (divisor == 2 || divisor == 4 || divisor == 8) {
@@ -168,14 +172,6 @@ bool ProbeJpegFile(std::FILE* file, const DecodeReduction& reduction) {
   read_state.width = decompressor.output_width;
   read_state.height = decompressor.output_height;
   return true;
-}
-
-void CopyRgbRow(const JSAMPLE* samples, std::uint8_t* target, JDIMENSION width) {
-  for (JDIMENSION x = 0; x < width; ++x, samples += 3, target += 3) {
-    target[0] = samples[2];
-    target[1] = samples[1];
-    target[2] = samples[0];
-  }
 }
 
 // Inverted CMYK: each stored sample is 255 minus the ink, so a colour is its
@@ -205,12 +201,13 @@ bool DecodeJpegRowBands(const RowBand& band) {
   jpeg_decompress_struct& decompressor = read_state.decompressor;
   JpegRowSink& sink = read_state.sink;
   while (sink.rows_done < read_state.height) {
-    if (jpeg_read_scanlines(&decompressor, sink.samples, 1) != 1) break;
     std::uint8_t* target = BandRow(band, sink.rows_done);
     if (read_state.cmyk) {
+      if (jpeg_read_scanlines(&decompressor, sink.samples, 1) != 1) break;
       CopyCmykRow(sink.samples[0], target, read_state.width);
     } else {
-      CopyRgbRow(sink.samples[0], target, read_state.width);
+      JSAMPROW row = target;
+      if (jpeg_read_scanlines(&decompressor, &row, 1) != 1) break;
     }
     CompleteBandRow(band, ++sink.rows_done);
   }

@@ -23,8 +23,10 @@ SOURCE_PHOTO=${GW_DEPS_SRC:-$GW_BUILD/deps/src}/libjpeg-turbo/testimages/testori
 CHAFA_ARGS=(-f symbols -c none --symbols ascii --font-ratio 8/13 --size 500x231)
 RUNS=${GW_BENCH_RUNS:-5}
 # Sections to print, by number (default all): GW_BENCH_SECTIONS="3 4".
-SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5} "
+SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10} "
 section() { [[ $SECTIONS == *" $1 "* ]]; }
+# Sections 1 to 5 need the Windows builds and Wine; 6 on the native build alone.
+windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; done; return 1; }
 
 # --- What it needs --------------------------------------------------------
 missing=()
@@ -43,12 +45,15 @@ build() { # <dir> <log> <targets...> after configuring with the options in CONFI
   local dir=$1 log=$2; shift 2
   { "${CONFIGURE[@]}" && gw_build "$dir" "$@"; } > "$log" 2>&1 || { tail -n 30 "$log" >&2; gw_die "build of $dir failed"; }
 }
-CONFIGURE=(gw_configure_windows x86_64-w64-mingw32 "$WIN64" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-build "$WIN64" "$GW_BUILD/bench-win64.log" glyphwright-cli gw_bench
-CONFIGURE=(gw_configure_windows i686-w64-mingw32 "$WIN32" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
-build "$WIN32" "$GW_BUILD/bench-win32.log" glyphwright-cli gw_bench
-CONFIGURE=(gw_configure "$NATIVE" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGW_SANITIZE=OFF)
-build "$NATIVE" "$GW_BUILD/bench-native.log" gw_bench
+if windows_sections; then
+  CONFIGURE=(gw_configure_windows x86_64-w64-mingw32 "$WIN64" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  build "$WIN64" "$GW_BUILD/bench-win64.log" glyphwright-cli gw_bench
+  CONFIGURE=(gw_configure_windows i686-w64-mingw32 "$WIN32" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  build "$WIN32" "$GW_BUILD/bench-win32.log" glyphwright-cli gw_bench
+fi
+# Release, as the package is built.
+CONFIGURE=(gw_configure "$NATIVE" -DCMAKE_BUILD_TYPE=Release -DGW_SANITIZE=OFF)
+build "$NATIVE" "$GW_BUILD/bench-native.log" gw_bench glyphwright-cli gw_cpu_times gw_reduced_decode
 
 gw_log "photos from $(basename "$SOURCE_PHOTO"), scaled up"
 mkdir -p "$PHOTOS"
@@ -58,15 +63,23 @@ for size in 1000x1000 4000x3000; do
     [ -f "$out" ] || convert "$SOURCE_PHOTO" -resize "$size!" -quality 90 -strip "$out"
   done
 done
+# As a camera writes it, but progressive: 4:2:0 at quality 90.
+PROGRESSIVE=$PHOTOS/photo-4000x3000-progressive.jpg
+[ -f "$PROGRESSIVE" ] ||
+  djpeg -pnm "$PHOTOS/photo-4000x3000.jpg" | cjpeg -quality 90 -sample 2x2 -progressive -optimize > "$PROGRESSIVE"
+SMALL=$PHOTOS/small-100x100.png
+[ -f "$SMALL" ] || convert "$SOURCE_PHOTO" -resize '100x100!' -strip "$SMALL"
 
 # --- Wine: own prefix, display and server -----------------------------------
 scripts_dir=$GW_REPO/scripts
-"$scripts_dir/wine-prefix.sh" > /dev/null
-. "$scripts_dir/wine-env.sh"
+if windows_sections; then
+  "$scripts_dir/wine-prefix.sh" > /dev/null
+  . "$scripts_dir/wine-env.sh"
+fi
 # Wine's game-controller and USB bus drivers poll for devices all the time
 # (about 7 % of a core here), and the wineserver works for them; off, so the
 # server's CPU during a run is the program's.
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebus.sys,wineusb.sys,winehid.sys=d"
+windows_sections && export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebus.sys,wineusb.sys,winehid.sys=d"
 WINESERVER_PID=
 cleanup() {
   if [ -n "$WINESERVER_PID" ]; then
@@ -79,6 +92,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 WORK=$(mktemp -d)
+if windows_sections; then
 gw_start_xvfb
 "$WINESERVER" -p
 for pid in $(pgrep -x wineserver64 || true); do
@@ -86,6 +100,7 @@ for pid in $(pgrep -x wineserver64 || true); do
 done
 [ -n "$WINESERVER_PID" ] || gw_die "no wineserver for $WINEPREFIX"
 gw_log "wineserver pid $WINESERVER_PID for $WINEPREFIX"
+fi
 
 # Runs a Windows program with output to files (never a pipe).
 wine_run() { # <stdout file> <stderr file> program args...
@@ -95,7 +110,9 @@ wine_run() { # <stdout file> <stderr file> program args...
 
 CLI=$WIN64/glyphwright-cli.exe
 # The first start in a prefix brings up Wine's own services; not measured.
-wine_run "$WORK/masks.txt" "$WORK/masks.err" "$CLI" masks || { cat "$WORK/masks.err" >&2; gw_die "glyphwright-cli masks failed"; }
+if windows_sections; then
+  wine_run "$WORK/masks.txt" "$WORK/masks.err" "$CLI" masks || { cat "$WORK/masks.err" >&2; gw_die "glyphwright-cli masks failed"; }
+fi
 
 # CPU ticks (user + system) of one process, 0 when it is gone.
 ticks_of() {
@@ -124,7 +141,7 @@ TICK=$(getconf CLK_TCK)
 if section 1; then
 echo
 echo "### 1. Matchers (CPU time per cell)"
-echo "native build (Linux, gcc, RelWithDebInfo):"
+echo "native build (Linux, gcc, Release):"
 "$NATIVE/tests/bench/gw_bench" matcher "$WORK/masks.txt" "$PHOTOS/photo-4000x3000.ppm"
 fi
 
@@ -210,7 +227,7 @@ printf '  grids: glyphwright-cli %s lines of %s characters, chafa %s lines of %s
 fi
 
 # --- 5. The popcount dispatch in the generated code ---------------------------
-section 5 || exit 0
+if section 5; then
 echo
 echo "### 5. Generated code: every function holding popcnt or cpuid (objdump -d)"
 # The hardware matcher alone may use popcnt; it is reached only after cpuid said so.
@@ -232,3 +249,111 @@ for arch in x86_64 i686; do
     list_popcnt "$arch-w64-mingw32-objdump" "$exe"
   done
 done
+fi
+
+# --- 6 to 10: the native build ----------------------------------------------
+NATIVE_CLI=$NATIVE/glyphwright-cli
+CPU_TIMES=$NATIVE/tests/bench/gw_cpu_times
+# cpu_runs <runs> <output> program args...: one "user+sys user sys" line per run, microseconds.
+cpu_runs() {
+  local runs=$1 out=$2; shift 2
+  "$CPU_TIMES" "$runs" "$out" -- "$@" || gw_die "$1 failed"
+}
+median_of() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# side_by_side <label> <file of gw lines> <file of peer lines> <peer label> <target text>
+ratio_line() { # <ours> <theirs> <what>
+  awk -v a="$1" -v b="$2" -v what="$3" 'BEGIN { printf "      ratio %.2f (%.0f %%) %s\n", a / b, 100 * a / b, what }'
+}
+all_runs() { cut -d' ' -f1 "$1" | awk '{ printf "%s%.3f", (NR > 1 ? " " : ""), $1 }'; }
+# grid_of <text file>: "columns rows" of the art
+grid_of() { echo "$(head -n 1 "$1" | LC_ALL=C.UTF-8 wc -m | awk "{ print \$1 - 1 }") $(wc -l < "$1")"; }
+LOAD_NOTE="load average at the start: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors"
+
+# One photo to a grid, the program, chafa and djpeg alternating run by run.
+native_side_by_side() { # <photo> <chafa --size> <djpeg args...> ; with CLI_ARGS
+  local photo=$1 size=$2; shift 2
+  : > "$WORK/n-gw.txt"; : > "$WORK/n-chafa.txt"; : > "$WORK/n-djpeg.txt"
+  for run in $(seq 1 "$RUNS"); do
+    cpu_runs 1 "$WORK/gw.out" "$NATIVE_CLI" convert "${CLI_ARGS[@]}" "$photo" >> "$WORK/n-gw.txt"
+    cpu_runs 1 "$WORK/chafa.out" chafa -f symbols -c none --symbols ascii --font-ratio 8/13 --size "$size" "$photo" >> "$WORK/n-chafa.txt"
+    cpu_runs 1 /dev/null djpeg "$@" -outfile /dev/null "$photo" >> "$WORK/n-djpeg.txt"
+  done
+  local gw chafa djpeg
+  gw=$(median_of < "$WORK/n-gw.txt"); chafa=$(median_of < "$WORK/n-chafa.txt"); djpeg=$(median_of < "$WORK/n-djpeg.txt")
+  echo "  $(basename "$photo"): grids: glyphwright-cli $(grid_of "$WORK/gw.out" | sed 's/ / x /') (columns x rows), chafa --size $size"
+  printf '    %-32s median %.3f s   runs: %s\n' "glyphwright-cli convert ${CLI_ARGS[*]}" "$gw" "$(all_runs "$WORK/n-gw.txt")"
+  printf '    %-32s median %.3f s   runs: %s\n' "chafa" "$chafa" "$(all_runs "$WORK/n-chafa.txt")"
+  printf '    %-32s median %.3f s   runs: %s\n' "djpeg $* -outfile /dev/null" "$djpeg" "$(all_runs "$WORK/n-djpeg.txt")"
+  ratio_line "$gw" "$chafa" "of chafa's CPU (target: at most $CHAFA_TARGET %)"
+  ratio_line "$gw" "$djpeg" "of djpeg's CPU (target: at most 1.3)"
+}
+
+NATIVE_PHOTOS=("$PHOTOS/photo-4000x3000.jpg" "$PROGRESSIVE")
+if section 6; then
+echo
+echo "### 6. Native glyphwright-cli convert of a 4000 x 3000 JPEG against chafa (same grid) and djpeg: CPU user + sys, median of $RUNS runs, alternating"
+echo "    $LOAD_NOTE"
+CLI_ARGS=(); CHAFA_TARGET=50
+for photo in "${NATIVE_PHOTOS[@]}"; do native_side_by_side "$photo" 500x231; done
+fi
+
+if section 7; then
+echo
+echo "### 7. Native convert --columns 160 against chafa (same grid) and djpeg at the scale the conversion decodes: median of $RUNS runs"
+echo "    $LOAD_NOTE"
+CLI_ARGS=(--columns 160); CHAFA_TARGET=60
+for photo in "${NATIVE_PHOTOS[@]}"; do
+  "$NATIVE_CLI" convert --columns 160 --output "$WORK/grid.txt" "$photo"
+  native_side_by_side "$photo" "160x$(wc -l < "$WORK/grid.txt")" -scale 1/2
+done
+fi
+
+if section 8; then
+STARTUP_RUNS=${GW_BENCH_STARTUP_RUNS:-100}
+echo
+echo "### 8. Native start-up and a 100 x 100 PNG: CPU per run, median of $STARTUP_RUNS runs (target: under 5 ms)"
+echo "    $LOAD_NOTE"
+mkdir -p "$WORK/cache"
+startup_line() { # <label> program args...
+  local label=$1; shift
+  cpu_runs "$STARTUP_RUNS" "$WORK/startup.out" "$@" > "$WORK/startup.txt"
+  sort -n "$WORK/startup.txt" | awk -v label="$label" '{ v[NR] = $1; u += $2; s += $3 } END {
+      printf "    %-52s median %.2f ms (mean %.2f user + %.2f sys), fastest %.2f ms\n", label, 1000 * v[int((NR + 1) / 2)],
+        1000 * u / NR, 1000 * s / NR, 1000 * v[1] }'
+}
+startup_line "glyphwright-cli convert small-100x100.png" "$NATIVE_CLI" convert "$SMALL"
+startup_line "glyphwright-cli --help (no glyph face, no picture)" "$NATIVE_CLI" --help
+startup_line "chafa (same grid as ours)" chafa -f symbols -c none --symbols ascii --font-ratio 8/13 --size 13x8 "$SMALL"
+startup_line "/bin/true (a process that does nothing)" /bin/true
+fi
+
+if section 9; then
+BATCH_RUNS=${GW_BENCH_BATCH_RUNS:-3}
+echo
+echo "### 9. 500 pictures of 100 x 100 (PNG): CPU per picture, median of $BATCH_RUNS runs"
+echo "    $LOAD_NOTE"
+mkdir -p "$WORK/batch" "$WORK/batch-out"
+for i in $(seq -w 1 500); do cp "$SMALL" "$WORK/batch/picture-$i.png"; done
+batch=("$WORK"/batch/*.png)
+per_picture() { # <label> program args...
+  local label=$1; shift
+  : > "$WORK/batch.txt"
+  for run in $(seq 1 "$BATCH_RUNS"); do cpu_runs 1 /dev/null "$@" >> "$WORK/batch.txt"; done
+  printf '    %-60s %.3f ms per picture (whole run: median %.3f s; runs %s)\n' "$label" \
+    "$(awk -v t="$(median_of < "$WORK/batch.txt")" 'BEGIN { print 1000 * t / 500 }')" "$(median_of < "$WORK/batch.txt")" "$(all_runs "$WORK/batch.txt")"
+}
+per_picture "glyphwright-cli convert --output-dir, one call (jobs: $(nproc))" "$NATIVE_CLI" convert --quiet --output-dir "$WORK/batch-out" "${batch[@]}"
+per_picture "glyphwright-cli convert --output-dir --jobs 1, one call" "$NATIVE_CLI" convert --quiet --jobs 1 --output-dir "$WORK/batch-out" "${batch[@]}"
+# One process per picture from a shell loop; the loop's own cost is shown by the same loop running /bin/true.
+per_picture "chafa, one process per picture (shell loop)" bash -c 'for f; do chafa -f symbols -c none --symbols ascii --font-ratio 8/13 --size 13x8 "$f"; done' _ "${batch[@]}"
+per_picture "the same shell loop running /bin/true" bash -c 'for f; do /bin/true "$f"; done' _ "${batch[@]}"
+fi
+
+if section 10; then
+echo
+echo "### 10. JPEG decoded at a reduced scale then resized, against the full decode resized the same way (box filter of the conversion)"
+for photo in "${NATIVE_PHOTOS[@]}"; do
+  echo "  $(basename "$photo"):"
+  "$NATIVE/tests/bench/gw_reduced_decode" "$photo" 160 120 80 | sed 's/^/    /'
+done
+fi

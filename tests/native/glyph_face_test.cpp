@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "engine/glyph_face_linux.h"
@@ -34,7 +36,21 @@ GlyphMaskTable MarkedTable() {
 
 class GlyphFaceTest : public testing::Test {
  protected:
+  // Each test draws its masks: a cache of its own, empty at the start.
+  void SetUp() override {
+    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
+    setenv("XDG_CACHE_HOME", (scratch_.path() / "cache").c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) {
+      setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
+  }
+
   ScratchDirectory scratch_;
+  std::optional<std::string> saved_;
 };
 
 TEST_F(GlyphFaceTest, DefaultFaceDrawsASpaceWithoutInkAndAnA) {

@@ -1,0 +1,28 @@
+#pragma once
+// The finished glyph mask table kept on disk between runs: drawing 255
+// glyphs costs more CPU than the rest of converting a small picture. A file
+// holds one table under the key it was made for and a checksum; a file that
+// does not match in every byte is ignored (and later replaced).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/glyph_mask_table.h"
+
+// Everything the table depends on, as one line of text.
+std::string MaskCacheKey(const std::filesystem::path& font_file, int face_index, int pixel_size,
+                         const std::string& drawing_version);
+
+// The folder of the cache: $XDG_CACHE_HOME/glyphwright, else ~/.cache/glyphwright; empty when neither is set.
+std::filesystem::path MaskCacheFolder();
+
+// The file for `key` inside `folder`.
+std::filesystem::path MaskCacheFile(const std::filesystem::path& folder, const std::string& key);
+
+// The table stored in `file` for `key`; nothing when the file is missing,
+// was made for another key, or is damaged in any way.
+std::optional<GlyphMaskTable> ReadCachedMasks(const std::filesystem::path& file, const std::string& key);
+
+// Writes the whole file under a temporary name, then renames it: readers see
+// the old file or the new one, never part of one. False when it cannot.
+bool WriteCachedMasks(const std::filesystem::path& file, const std::string& key, const GlyphMaskTable& table);
