@@ -99,7 +99,8 @@ FileStart ReadFileStart(const std::string& path) {
   const ReadFileBytes read = ReaderOf(file.get());
   std::uint8_t start[4] = {};
   if (read(0, std::span(start, 2)) && start[0] == 'B' && start[1] == 'M') {
-    return BitmapFileTooLarge(read) ? FileStart::OversizedBitmap : FileStart::Bitmap;
+    // A header of no known size is refused before the library reads it.
+    return !BitmapHeaderIsKnown(read) || BitmapFileTooLarge(read) ? FileStart::OversizedBitmap : FileStart::Bitmap;
   }
   // An icon or cursor directory: reserved 0, type 1 or 2.
   const bool icon = read(0, start) && start[0] == 0 && start[1] == 0 && (start[2] == 1 || start[2] == 2) &&

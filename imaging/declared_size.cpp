@@ -42,6 +42,17 @@ bool BitmapFileTooLarge(const ReadFileBytes& read) {
   return DibTooLarge(header.data(), 1);
 }
 
+bool BitmapHeaderIsKnown(const ReadFileBytes& read) {
+  constexpr std::size_t kFileHeaderSize = 14;
+  std::array<std::uint8_t, 4> size_field{};
+  if (!read(kFileHeaderSize, size_field)) return false;
+  const std::uint32_t size = Little32(size_field.data());
+  constexpr std::array<std::uint32_t, 7> kKnownSizes = {12, 40, 52, 56, 64, 108, 124};
+  if (std::find(kKnownSizes.begin(), kKnownSizes.end(), size) == kKnownSizes.end()) return false;
+  std::vector<std::uint8_t> header(size);
+  return read(kFileHeaderSize, header);
+}
+
 bool IconFileTooLarge(const ReadFileBytes& read) {
   std::array<std::uint8_t, 6> start{};
   if (!read(0, start)) return false;

@@ -18,6 +18,12 @@ using ReadFileBytes = std::function<bool(std::uint64_t offset, std::span<std::ui
 // large: the system loader judges it.
 bool BitmapFileTooLarge(const ReadFileBytes& read);
 
+// True when a bitmap file's header has one of the sizes the bitmap format
+// defines (12, 40, 52, 56, 64, 108 or 124 bytes) and the file holds all of
+// it. A library that trusts the size field reads a header of whatever size
+// it says: 3 GB for a 102-byte file.
+bool BitmapHeaderIsKnown(const ReadFileBytes& read);
+
 // True when a file laid out as an icon or cursor has an image that declares a
 // picture larger than can be loaded, whether the image is a bitmap or a PNG.
 // Any other file is not too large.

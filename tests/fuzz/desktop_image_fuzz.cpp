@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <memory>
 #include <string>
 
 #include "cli/picture_source.h"
+#include "imaging/declared_size.h"
 #include "imaging/decoder_registry.h"
 #include "imaging/jpeg_decoder.h"
 #include "imaging/png_decoder.h"
@@ -41,7 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file || std::fwrite(data, 1, size, file.get()) != size) return 0;
   }
   // Large pictures only slow the fuzzer down; the limits themselves are
-  // checked before anything is decoded, whatever the size.
+  // checked before anything is decoded, whatever the size. The library is
+  // asked only about what the picture source would hand it.
+  const bool bitmap = size >= 2 && data[0] == 'B' && data[1] == 'M';
+  const ReadFileBytes read = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
+    if (offset > size || out.size() > size - offset) return false;
+    std::memcpy(out.data(), data + offset, out.size());
+    return true;
+  };
+  if (bitmap && !BitmapHeaderIsKnown(read)) return 0;
   int width = 0;
   int height = 0;
   if (gdk_pixbuf_get_file_info(InputPath().c_str(), &width, &height) &&

@@ -105,7 +105,8 @@ for t in "${targets[@]}"; do
     echo "fuzz.sh: no $t seeds under $src (run scripts/setup.sh first)" >&2
     exit 1
   fi
-  limit=(-runs="$runs")
+  # A fixed seed: a run of a fixed number of inputs is the same every time.
+  limit=(-runs="$runs" -seed=1)
   [ -n "$seconds" ] && limit=(-max_total_time="$seconds")
   echo "== fuzz_$t: $(ls "$seeds" | wc -l) seeds, ${seconds:+$seconds s}${seconds:-$runs runs}"
   # A unit that takes longer than 10 s counts as a hang.

@@ -134,6 +134,10 @@ TEST_F(PictureSourceTest, WhatCannotBeLoadedGivesNoPicture) {
   const Bytes text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
   const Bytes bm_rubbish = {'B', 'M', 1, 2, 3};
   EXPECT_FALSE(Read(scratch_.Write("huge.bmp", huge_bitmap))) << "a bitmap declaring 20000 x 15000";
+  // Found by fuzzing: the library reads a header of the size the field says.
+  Bytes header_of_3_gb = BitmapFile(1, 1, {{0, 0, 0, 255}});
+  PutLittle(header_of_3_gb, 14, 0xB7B7B7B7u, 4);
+  EXPECT_FALSE(Read(scratch_.Write("header.bmp", header_of_3_gb))) << "a bitmap header declaring 3 GB";
   EXPECT_FALSE(Read(scratch_.Write("text.png", text))) << "text";
   EXPECT_FALSE(Read(scratch_.Write("rubbish.bmp", bm_rubbish))) << "BM then rubbish";
   EXPECT_FALSE(Read(scratch_.Write("empty.jpg", {}))) << "an empty file";
