@@ -47,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // checked before anything is decoded, whatever the size. The library is
   // asked only about what the picture source would hand it.
   const bool bitmap = size >= 2 && data[0] == 'B' && data[1] == 'M';
-  const ReadFileBytes read = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
+  const ReadFileBytes read_input = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size || out.size() > size - offset) return false;
     std::memcpy(out.data(), data + offset, out.size());
     return true;
   };
-  if (bitmap && !BitmapHeaderIsKnown(read)) return 0;
+  if (bitmap && !BitmapHeaderIsKnown(read_input)) return 0;
   int width = 0;
   int height = 0;
   if (gdk_pixbuf_get_file_info(InputPath().c_str(), &width, &height) &&
