@@ -8,7 +8,7 @@ std::string ParsedArguments::Value(const std::string& name, const std::string& f
   return found == options.end() ? fallback : found->second;
 }
 
-std::string ParseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+std::string ParseArguments(const std::vector<std::string>& args, std::span<const KnownOption> known,
                            ParsedArguments& parsed) {
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -23,11 +23,11 @@ std::string ParseArguments(const std::vector<std::string>& args, std::span<const
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return name == s.name; });
-    if (spec == specs.end()) return "unknown option '" + name + "'";
+    const auto option = std::find_if(known.begin(), known.end(), [&](const KnownOption& o) { return name == o.name; });
+    if (option == known.end()) return "unknown option '" + name + "'";
     if (parsed.Has(name)) return name + " is given more than once";
     std::string value;
-    if (!spec->takes_value) {
+    if (!option->takes_value) {
       if (equals != std::string::npos) return name + " takes no value";
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
@@ -36,7 +36,7 @@ std::string ParseArguments(const std::vector<std::string>& args, std::span<const
     } else {
       return name + " needs a value";
     }
-    if (spec->takes_value && value.empty()) return name + " needs a value";
+    if (option->takes_value && value.empty()) return name + " needs a value";
     parsed.options[name] = value;
   }
   return "";

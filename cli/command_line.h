@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;  // with its dashes: "--threshold"
   bool takes_value;
 };
@@ -23,7 +23,7 @@ struct ParsedArguments {
 };
 
 // Fills `parsed`; returns "" or a one-line message saying what is wrong.
-std::string ParseArguments(const std::vector<std::string>& args, std::span<const OptionSpec> specs,
+std::string ParseArguments(const std::vector<std::string>& args, std::span<const KnownOption> known,
                            ParsedArguments& parsed);
 
 // A whole number from `minimum` to `maximum`, nothing else (no sign for a

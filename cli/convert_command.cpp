@@ -64,11 +64,13 @@ class Conversion {
     const std::string& shown = options_.pictures[i];
     std::unique_ptr<PictureSource> picture = OpenPicture(sources_[i], ReductionFor(options_.picture.size));
     if (!picture) return Failed("cannot load the picture '" + shown + "'");
+    // Natively a picture is decoded as it is converted: "loading" is the
+    // recognition and the header, "conversion" the decoding and matching.
+    stats_.EndPhase("loading");
     std::string error;
     std::optional<PictureText> art = ConvertPicture(*picture, options_.picture, matcher_, error);
     picture.reset();  // the Windows build's source slot is free for the next picture
     if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
-    stats_.EndPhase("loading");
     stats_.EndPhase("conversion");
     if (options_.verbose) {
       progress_.Message(Prefixed("'" + shown + "': " + std::to_string(art->width) + " x " +
@@ -109,7 +111,7 @@ int RunConvert(const std::vector<std::string>& args) {
   ParsedArguments parsed;
   ConvertOptions options;
   std::vector<std::string> destinations;
-  std::string error = ParseArguments(args, ConvertOptionSpecs(), parsed);
+  std::string error = ParseArguments(args, ConvertKnownOptions(), parsed);
   if (error.empty()) error = ReadConvertOptions(parsed, options);
   if (error.empty()) error = PlanDestinations(options, destinations);
   if (!error.empty()) {

@@ -7,18 +7,18 @@
 
 namespace {
 
-const std::vector<OptionSpec> kPictureSpecs = {
+const std::vector<KnownOption> kPictureOptions = {
     {"--threshold", true}, {"--invert", false}, {"--columns", true}, {"--rows", true}, {"--size", true}};
 
-std::vector<OptionSpec> ConvertSpecs() {
-  std::vector<OptionSpec> specs = kPictureSpecs;
-  for (const OptionSpec& spec : std::initializer_list<OptionSpec>{
+std::vector<KnownOption> ConvertOptionList() {
+  std::vector<KnownOption> options = kPictureOptions;
+  for (const KnownOption& option : std::initializer_list<KnownOption>{
            {"--charset", true}, {"--encoding", true}, {"--newline", true}, {"--format", true},
            {"--cell-scale", true}, {"--output", true}, {"--output-dir", true}, {"--jobs", true},
            {"--quiet", false}, {"--verbose", false}, {"--stats", false}}) {
-    specs.push_back(spec);
+    options.push_back(option);
   }
-  return WithFontOption(specs);
+  return WithFontOption(options);
 }
 
 std::string ReadSide(const std::string& name, const std::string& text, int& side) {
@@ -49,22 +49,24 @@ std::string ReadChoice(const ParsedArguments& parsed, const std::string& name,
 
 }  // namespace
 
-std::span<const OptionSpec> ConvertOptionSpecs() {
-  static const std::vector<OptionSpec> specs = ConvertSpecs();
-  return specs;
+std::span<const KnownOption> ConvertKnownOptions() {
+  static const std::vector<KnownOption> options = ConvertOptionList();
+  return options;
 }
 
-std::span<const OptionSpec> PreviewOptionSpecs() { return kPictureSpecs; }
+std::span<const KnownOption> PreviewKnownOptions() { return kPictureOptions; }
 
 std::string ReadPictureSettings(const ParsedArguments& parsed, PictureSettings& settings) {
-  if (parsed.Value("--threshold") == "auto") {
+  const std::string threshold = parsed.Value("--threshold");
+  long long value = 0;
+  if (threshold == "auto") {
     settings.automatic_threshold = true;
-  } else {
-    std::string error;
-    if (!ReadThreshold(parsed, settings.threshold, error)) {
+  } else if (parsed.Has("--threshold")) {
+    if (!ParseWholeNumber(threshold, 0, kMaximumThreshold, value)) {
       return "--threshold must be a whole number from 0 to " + std::to_string(kMaximumThreshold) + " or auto, not '" +
-             parsed.Value("--threshold") + "'";
+             threshold + "'";
     }
+    settings.threshold = static_cast<int>(value);
   }
   settings.invert = parsed.Has("--invert");
   if (parsed.Has("--size") && (parsed.Has("--columns") || parsed.Has("--rows"))) {

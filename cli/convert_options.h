@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "cli/picture_options.h"
 #include "engine/character_sets.h"
 #include "engine/resampling.h"
 #include "engine/text_encoding.h"
@@ -26,7 +27,7 @@ inline constexpr int kMaximumJobs = 256;
 
 // What the picture becomes before its cells are matched.
 struct PictureSettings {
-  int threshold = 366;
+  int threshold = kDefaultThreshold;
   bool automatic_threshold = false;
   bool invert = false;
   TextSize size;  // nothing asked: full size
@@ -49,8 +50,8 @@ struct ConvertOptions {
   std::vector<std::string> pictures;
 };
 
-std::span<const OptionSpec> ConvertOptionSpecs();
-std::span<const OptionSpec> PreviewOptionSpecs();
+std::span<const KnownOption> ConvertKnownOptions();
+std::span<const KnownOption> PreviewKnownOptions();
 
 // Each returns "" when the options are good, else a one-line message
 // (the command's exit code is then 2).

@@ -15,8 +15,8 @@ constexpr const char* kName = "masks";
 
 int RunMasks(const std::vector<std::string>& args) {
   ParsedArguments parsed;
-  const std::vector<OptionSpec> specs = WithFontOption({});
-  std::string error = ParseArguments(args, specs, parsed);
+  const std::vector<KnownOption> known = WithFontOption({});
+  std::string error = ParseArguments(args, known, parsed);
   if (error.empty() && !parsed.positional.empty()) error = "takes no file arguments";
   if (!error.empty()) {
     std::fprintf(stderr, "glyphwright-cli %s: %s\n", kName, error.c_str());

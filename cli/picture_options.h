@@ -1,6 +1,5 @@
 #pragma once
-// Options several commands share, and their checks.
-#include <string>
+// Options several commands share.
 #include <vector>
 
 #include "cli/command_line.h"
@@ -16,9 +15,5 @@ inline constexpr bool kHasFontOption = false;
 inline constexpr bool kHasFontOption = true;
 #endif
 
-// The option specs a command takes: `own` plus `--font` where the build has it.
-std::vector<OptionSpec> WithFontOption(std::vector<OptionSpec> own);
-
-// The threshold of `--threshold`, or the default; false with `error` set when
-// the value is not a whole number from 0 to 733.
-bool ReadThreshold(const ParsedArguments& parsed, int& threshold, std::string& error);
+// The options a command knows: `own` plus `--font` where the build has it.
+std::vector<KnownOption> WithFontOption(std::vector<KnownOption> own);

@@ -30,7 +30,7 @@ int Fail(const std::string& message, int code) {
 int RunPreview(const std::vector<std::string>& args) {
   ParsedArguments parsed;
   PictureSettings settings;
-  std::string error = ParseArguments(args, PreviewOptionSpecs(), parsed);
+  std::string error = ParseArguments(args, PreviewKnownOptions(), parsed);
   if (error.empty()) error = ReadPictureSettings(parsed, settings);
   if (error.empty() && parsed.positional.size() != 2) {
     error = "expected 2 file arguments, got " + std::to_string(parsed.positional.size());

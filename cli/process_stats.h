@@ -5,6 +5,17 @@
 #include <string>
 #include <vector>
 
+// What the platform twins (process_stats_win.cpp, process_stats_linux.cpp)
+// read from the system: the process's CPU time so far, and two peaks of its
+// memory in megabytes, named as that system names them.
+struct PeakMemory {
+  double first_mb = 0;
+  double second_mb = 0;
+};
+double ProcessCpuSeconds();
+PeakMemory ProcessPeakMemory();
+extern const char* const kPeakMemoryNames[2];
+
 class PhaseStats {
  public:
   explicit PhaseStats(bool enabled);
@@ -19,12 +30,10 @@ class PhaseStats {
   struct Phase {
     std::string name;
     double cpu_seconds = 0;
-    double peak_working_set_mb = 0;
-    double peak_pagefile_mb = 0;
+    PeakMemory peak;
   };
 
   bool enabled_;
-  double start_cpu_ = 0;
   double last_cpu_ = 0;
   std::vector<Phase> phases_;
 };

@@ -2,28 +2,19 @@
 
 #include <algorithm>
 
+#include "engine/code_page_1252.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-// Code page 1252 from 0x80 to 0x9F; 0 where the code page defines nothing.
-// The rest of the page is ASCII below and Latin-1 (U+00A0..U+00FF) above.
-constexpr char32_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88..8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98..9F
-};
 
 }  // namespace
 
 char32_t Cp1252Character(std::uint8_t code) {
   if (code < 0x20 || code == 0x7F) return kReplacement;
-  if (code >= 0x80 && code < 0xA0) {
-    const char32_t c = kHighControls[code - 0x80];
-    return c != 0 ? c : kReplacement;
-  }
-  return code;
+  // The page's undefined codes stand for C1 controls, which print nothing.
+  const char32_t character = CodePage1252ToUnicode(code);
+  return character >= 0x80 && character < 0xA0 ? kReplacement : character;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {

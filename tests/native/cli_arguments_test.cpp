@@ -9,7 +9,7 @@
 
 namespace {
 
-const OptionSpec kSpecs[] = {{"--threshold", true}, {"--output", true}, {"--stats", false}};
+const KnownOption kKnownOptions[] = {{"--threshold", true}, {"--output", true}, {"--stats", false}};
 
 struct ArgumentsCase {
   const char* name;
@@ -24,7 +24,7 @@ class ArgumentsTest : public testing::TestWithParam<ArgumentsCase> {};
 TEST_P(ArgumentsTest, SplitsOptionsFromFilesOrSaysWhatIsWrong) {
   const ArgumentsCase& c = GetParam();
   ParsedArguments parsed;
-  EXPECT_EQ(ParseArguments(c.args, kSpecs, parsed), c.error);
+  EXPECT_EQ(ParseArguments(c.args, kKnownOptions, parsed), c.error);
   if (!c.error.empty()) return;
   EXPECT_EQ(parsed.positional, c.positional);
   EXPECT_EQ(parsed.Value("--threshold", "none"), c.threshold);

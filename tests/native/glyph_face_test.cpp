@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/glyph_face_linux.h"
+#include "tests/native/cache_home_fixture.h"
 #include "tests/native/decoder_test_support.h"
 
 namespace {
@@ -34,24 +35,8 @@ GlyphMaskTable MarkedTable() {
   return table;
 }
 
-class GlyphFaceTest : public testing::Test {
- protected:
-  // Each test draws its masks: a cache of its own, empty at the start.
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
-    setenv("XDG_CACHE_HOME", (scratch_.path() / "cache").c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CACHE_HOME");
-    }
-  }
-
-  ScratchDirectory scratch_;
-  std::optional<std::string> saved_;
-};
+// Each test draws its masks: a cache of its own, empty at the start.
+using GlyphFaceTest = CacheHomeTest;
 
 TEST_F(GlyphFaceTest, DefaultFaceDrawsASpaceWithoutInkAndAnA) {
   GlyphMaskTable table;

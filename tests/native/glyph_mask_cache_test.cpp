@@ -12,6 +12,7 @@
 #include "engine/bilevel_glyph_linux.h"
 #include "engine/glyph_face_linux.h"
 #include "engine/glyph_mask_cache_linux.h"
+#include "tests/native/cache_home_fixture.h"
 #include "tests/native/decoder_test_support.h"
 
 namespace {
@@ -36,19 +37,8 @@ void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 // The cache of every test in a folder of its own.
-class GlyphMaskCacheTest : public testing::Test {
+class GlyphMaskCacheTest : public CacheHomeTest {
  protected:
-  void SetUp() override {
-    if (const char* old = std::getenv("XDG_CACHE_HOME")) saved_ = old;
-    setenv("XDG_CACHE_HOME", (scratch_.path() / "cache").c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) {
-      setenv("XDG_CACHE_HOME", saved_->c_str(), 1);
-    } else {
-      unsetenv("XDG_CACHE_HOME");
-    }
-  }
   std::filesystem::path Folder() const { return scratch_.path() / "cache" / "glyphwright"; }
   // The one file the cache folder holds.
   std::filesystem::path OnlyCacheFile() const {
@@ -57,9 +47,6 @@ class GlyphMaskCacheTest : public testing::Test {
     EXPECT_EQ(files.size(), 1u);
     return files.empty() ? std::filesystem::path() : files.front();
   }
-
-  ScratchDirectory scratch_;
-  std::optional<std::string> saved_;
 };
 
 TEST_F(GlyphMaskCacheTest, ATableIsReadBackOnlyWholeAndUnderItsOwnKey) {

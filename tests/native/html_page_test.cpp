@@ -4,43 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_page_1252.h"
 #include "engine/html_page.h"
+#include "engine/text_encoding.h"
 
 namespace {
-
-// Windows-1252 from 0x80 to 0x9F; the five unassigned bytes keep their C1
-// code points, as browsers decode them.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char32_t Cp1252(std::uint8_t byte) { return byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte; }
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Every code 1..255 as the console program hands it over: 16 cells a row,
 // each row ending in LF.
 std::string EveryCodeText() {
   std::string text;
   for (int code = 1; code < 256; ++code) {
-    AppendUtf8(text, Cp1252(static_cast<std::uint8_t>(code)));
+    AppendUtf8(text, CodePage1252ToUnicode(static_cast<unsigned char>(code)));
     if (code % 16 == 15) text += '\n';
   }
   return text + '\n';
@@ -80,7 +55,7 @@ std::string Unescape(std::string raw) {
       const bool hex = name[1] == 'x' || name[1] == 'X';
       char32_t c = static_cast<char32_t>(std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10));
       if (c == 0) c = 0xFFFD;
-      if (c >= 0x80 && c < 0xA0) c = Cp1252(static_cast<std::uint8_t>(c));
+      if (c >= 0x80 && c < 0xA0) c = CodePage1252ToUnicode(static_cast<unsigned char>(c));
       AppendUtf8(out, c);
     } else {
       ADD_FAILURE() << "unknown reference &" << name << ";";
