@@ -13,6 +13,11 @@
 #   win64   x86_64 Windows build, its tests under wine64 in an Xvfb display
 #   compare the native glyphwright-cli held to the Windows build's bytes:
 #           masks, and pixels and convert of every sample picture
+#   package the commands README.md and docs/ show: each is covered by a check
+#           (tests/tools/doc_commands.py); the README's ways to get the native
+#           program run as written (the Debian package built and installed
+#           with apt, as root; the install into ~/.local of a scratch home),
+#           then the README's examples with the installed program
 #   desktop the application started by scripts/run.sh in the prefix for
 #           running, under a window manager (openbox) in an Xvfb display of
 #           its own: framed, moved and closed by the manager; the same glyphs
@@ -28,7 +33,7 @@
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-GW_ALL_STAGES="native fuzz win64 compare desktop win32 i686"
+GW_ALL_STAGES="native fuzz win64 compare package desktop win32 i686"
 stages=${GW_STAGES:-$GW_ALL_STAGES}
 # A hung test must not eat the whole CI budget.
 ctest_timeout=${GW_TEST_TIMEOUT:-600}
@@ -83,6 +88,22 @@ stage_compare() {
     --windows "$win64/glyphwright-cli.exe" --wine-run "$GW_REPO/scripts/wine-run.sh" \
     --sources "$GW_BUILD/deps/src" --work "$GW_BUILD/compare" || rc=1
   gw_stop_wineserver
+  return $rc
+}
+
+stage_package() {
+  local work=$GW_BUILD/package-check doc=$GW_REPO/tests/tools/doc_commands.py had_package=0 rc=0
+  python3 "$doc" check || return 1
+  [ "$(id -u)" -eq 0 ] || { echo "the package stage installs a Debian package: run it as root" >&2; return 1; }
+  dpkg -s glyphwright-cli > /dev/null 2>&1 && had_package=1
+  rm -rf "$work"
+  python3 "$doc" run package --work "$work" || rc=1
+  if [ $rc -eq 0 ]; then
+    echo "examples with $(command -v glyphwright-cli)"
+    python3 "$doc" run example --work "$work/examples" || rc=1
+  fi
+  # A machine that did not have the package is left without it.
+  [ $had_package -eq 1 ] || apt-get remove -y -q glyphwright-cli > /dev/null 2>&1 || true
   return $rc
 }
 
