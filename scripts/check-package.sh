@@ -1,40 +1,63 @@
 #!/usr/bin/env bash
-# Builds the native console program's Debian package and proves it on a
-# clean Debian 12 root without Wine: debootstrap makes a minimal bookworm
-# root (kept in build/package-root for the next run), the package is
-# installed there with `apt install ./<file>.deb`, which fetches its
-# dependencies, and a photo is converted inside it.
+# Proves the native console program on clean Debian 12 roots without Wine.
+# debootstrap makes a minimal bookworm root once (build/package-base, never
+# changed afterwards); each check runs in a fresh copy of it:
+#   1. the package built here, installed with `apt install ./<file>.deb`, which
+#      must fetch every dependency it declares, converts a photo;
+#   2. a newcomer's way: the committed source tree (git archive of HEAD) in the
+#      root, the README's package and install commands run there as written
+#      (scripts/setup.sh --native, scripts/build-package.sh, apt install,
+#      cmake --install), then every glyphwright-cli example of the README with
+#      the installed program (tests/tools/doc_commands.py prints them).
 #
 #   scripts/check-package.sh            (as root; needs the network to Debian's archive)
-#   GW_PACKAGE_ROOT=DIR scripts/check-package.sh
+#   GW_PACKAGE_BASE=DIR scripts/check-package.sh
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 [ "$(id -u)" -eq 0 ] || gw_die "debootstrap and chroot need root"
-root=${GW_PACKAGE_ROOT:-$GW_BUILD/package-root}
+base=${GW_PACKAGE_BASE:-$GW_BUILD/package-base}
+root=$GW_BUILD/package-root
 dir=$GW_BUILD/native-release
+doc_commands=$GW_REPO/tests/tools/doc_commands.py
+samples=$GW_BUILD/deps/src/libjpeg-turbo/testimages
 
+if [ ! -x "$base/usr/bin/apt-get" ]; then
+  command -v debootstrap > /dev/null || apt-get install -y -q debootstrap
+  mirror=$(gw_debian_mirror)
+  gw_log "debootstrap bookworm from $mirror into $base"
+  rm -rf "$base"
+  debootstrap --variant=minbase bookworm "$base" "$mirror" > "$GW_BUILD/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$GW_BUILD/debootstrap.log"; gw_die "debootstrap failed"; }
+fi
+
+mounted=""
+unmount() { [ -z "$mounted" ] || umount "$mounted" 2> /dev/null || true; mounted=""; }
+trap unmount EXIT
+# fresh_root: a new copy of the base in $root, ready for chroot.
+fresh_root() {
+  unmount
+  rm -rf "$root"
+  cp -a "$base" "$root"
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  mount -t proc proc "$root/proc"
+  mounted=$root/proc
+}
+# in_root <script> [args...]: runs a shell script in the root, as root, at /root.
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    DEBIAN_FRONTEND=noninteractive /bin/bash -e -c "cd /root && $1" "${@:2}"
+}
+
+gw_log "1. the package alone"
 "$GW_REPO/scripts/build-package.sh"
 deb=$(ls "$dir"/glyphwright-cli_*_amd64.deb | head -n 1)
 gw_log "package: $deb"
 dpkg-deb --info "$deb" | sed -n 's/^ \(Depends\|Version\|Package\):/  \1:/p'
-
-if [ ! -x "$root/usr/bin/apt-get" ]; then
-  command -v debootstrap > /dev/null || apt-get install -y -q debootstrap
-  mirror=$(gw_debian_mirror)
-  gw_log "debootstrap bookworm from $mirror into $root"
-  rm -rf "$root"
-  debootstrap --variant=minbase bookworm "$root" "$mirror" > "$GW_BUILD/debootstrap.log" 2>&1 ||
-    { tail -n 20 "$GW_BUILD/debootstrap.log"; gw_die "debootstrap failed"; }
-fi
-
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+fresh_root
 cp "$deb" "$root/tmp/"
-cp "$GW_BUILD/deps/src/libjpeg-turbo/testimages/testorig.jpg" "$root/tmp/photo.jpg"
-mount -t proc proc "$root/proc"
-trap 'umount "$root/proc" 2> /dev/null || true' EXIT
-chroot "$root" /bin/sh -e -c '
-  export DEBIAN_FRONTEND=noninteractive
+cp "$samples/testorig.jpg" "$root/tmp/photo.jpg"
+in_root '
   apt-get update -q > /dev/null
   # A root of its own: the package must bring everything it needs.
   if command -v wine wine64 > /dev/null 2>&1; then echo "Wine is installed in the clean root" >&2; exit 1; fi
@@ -48,4 +71,26 @@ chroot "$root" /bin/sh -e -c '
   echo "rows: $(wc -l < /tmp/art.txt)"
   dpkg -l | grep -c "^ii" | sed "s/^/installed packages: /"
 ' sh "$deb"
-gw_log "the package installs and converts on a clean Debian 12 root"
+gw_log "1. the package installs and converts on a clean Debian 12 root"
+
+gw_log "2. the README's commands from the source tree (HEAD $(git -C "$GW_REPO" rev-parse --short HEAD))"
+fresh_root
+mkdir -p "$root/root/glyphwright" "$root/root/examples"
+git -C "$GW_REPO" archive HEAD | tar -x -C "$root/root/glyphwright"
+python3 "$doc_commands" script package > "$root/root/package-commands.sh"
+python3 "$doc_commands" script example > "$root/root/example-commands.sh"
+cp "$samples/testorig.jpg" "$root/root/examples/photo.jpg"
+cp "$samples/testimgint.jpg" "$root/root/examples/second.jpg"
+cp "$GW_REPO/docs/images/rose-and-art.png" "$root/root/examples/photo.png"
+in_root '
+  apt-get update -q > /dev/null
+  (cd glyphwright && bash ../package-commands.sh) > package.log 2>&1 ||
+    { tail -n 30 package.log; echo "a package command of the README failed" >&2; exit 1; }
+  grep "^\$ " package.log
+  if command -v wine wine64 > /dev/null 2>&1; then echo "scripts/setup.sh --native installed Wine" >&2; exit 1; fi
+  echo "installed: $(command -v glyphwright-cli), and $(ls ~/.local/bin/glyphwright-cli)"
+  (cd examples && bash ../example-commands.sh) > example.log 2>&1 ||
+    { tail -n 30 example.log; echo "an example of the README failed" >&2; exit 1; }
+  grep "^\$ " example.log
+'
+gw_log "2. the README's commands run as written on a clean Debian 12 root"

@@ -1,10 +1,28 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on Debian 12, then builds
 # the Windows libraries for both architectures. Quick when all is there.
+# With --native, only what the native console program and its Debian package
+# need (no Wine, no MinGW, no Windows libraries).
 #
-#   scripts/setup.sh          (as root when something is missing)
+#   scripts/setup.sh            (as root when something is missing)
+#   scripts/setup.sh --native
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+native_only=0
+case "${1:-}" in
+  --native) native_only=1 ;;
+  "") ;;
+  *) gw_die "usage: scripts/setup.sh [--native]" ;;
+esac
+
+# The native console program, optimised, and its Debian package (dpkg-dev's
+# dpkg-shlibdeps and file find its library dependencies).
+native_packages=(
+  cmake make g++ pkg-config libpng-dev libjpeg62-turbo-dev
+  libfreetype-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libstb-dev
+  dpkg-dev file fonts-dejavu-core fontconfig python3
+)
 
 packages=(
   # MinGW-w64 compilers (posix threads: std::thread and friends) and zlib
@@ -31,7 +49,8 @@ packages=(
   python3
 )
 
-mapfile -t missing < <(gw_missing_packages '${Package}' "${packages[@]}")
+[ $native_only -eq 1 ] && packages=()
+mapfile -t missing < <(gw_missing_packages '${Package}' "${native_packages[@]}" "${packages[@]}")
 
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || gw_die "missing packages (${missing[*]}): run this as root"
@@ -41,6 +60,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -q "${missing[@]}"
 fi
 
+[ $native_only -eq 1 ] && exit 0
 for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
   "$GW_REPO/cmake/build-deps.sh" "$triple" "$GW_BUILD/deps/$triple"
 done

@@ -7,6 +7,9 @@
                                           script that is not there
   doc_commands.py run KIND --work DIR     runs the commands of that kind as
                                           written, one bash each, in DIR
+  doc_commands.py script KIND             prints them as one bash script that
+                                          stops at the first that fails (for
+                                          a root without python3)
 
 Kinds that run: `package` (build the Debian package, install it, install into
 ~/.local), `example` (the console program's examples, `glyphwright-cli` from
@@ -19,6 +22,7 @@ ignores them.
 import argparse
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -40,7 +44,7 @@ RULES = [
     # The README's two commands: CI's .ci/run calls the second on a fresh machine.
     Rule(r"scripts/test\.sh$", "stage", ".ci/run: exec bash scripts/test.sh"),
     Rule(r"scripts/run\.sh \[picture files\.\.\.\]", "stage", "scripts/test.sh: run_desktop_check.sh"),
-    Rule(r"scripts/setup\.sh && scripts/build-package\.sh", "package", ""),
+    Rule(r"scripts/setup\.sh --native && scripts/build-package\.sh", "package", ""),
     Rule(r"apt install \./build/native-release/glyphwright-cli_\*_amd64\.deb", "package", ""),
     Rule(r"cmake --install build/native-release --prefix ~/\.local", "package", ""),
     Rule(r"scripts/build-package\.sh\s", "package", ""),
@@ -189,9 +193,19 @@ def run(kind, work):
     return 1 if failed else 0
 
 
+def script(kind):
+    print("set -e -o pipefail")
+    for name, line, command in commands():
+        rule = rule_of(command)
+        if rule is not None and rule.kind == kind:
+            print(f"echo {shlex.quote(f'$ {command}  ({name}:{line})')}")
+            print(command)
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("action", choices=["list", "check", "run"])
+    parser.add_argument("action", choices=["list", "check", "run", "script"])
     parser.add_argument("kind", nargs="?", choices=["package", "example"])
     parser.add_argument("--work", type=Path)
     args = parser.parse_args()
@@ -199,6 +213,10 @@ def main():
         return list_commands()
     if args.action == "check":
         return check()
+    if args.action == "script":
+        if not args.kind:
+            parser.error("script needs a kind")
+        return script(args.kind)
     if not args.kind or not args.work:
         parser.error("run needs a kind and --work")
     return run(args.kind, args.work.resolve())
