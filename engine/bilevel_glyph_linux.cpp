@@ -98,7 +98,8 @@ CellTextMetrics TextMetricsOf(const FreetypeFunctions& ft, FT_Face face) {
   return {ft.FT_MulFix(ascent, em_scale), ft.FT_MulFix(descent, em_scale)};
 }
 
-bool DrawCharacterInCell(const FreetypeFunctions& ft, FT_Face face, const CellTextMetrics& metrics, char32_t ch, CellMask& mask) {
+bool DrawCharacterInCell(const FreetypeFunctions& ft, FT_Face face, const CellTextMetrics& metrics, char32_t ch,
+                         CellMask& mask) {
   mask.fill(0);
   const FT_UInt index = ft.FT_Get_Char_Index(face, ch);
   // Hinted for a one-bit target; Wine retries unhinted when hinting fails.

@@ -24,4 +24,5 @@ CellTextMetrics TextMetricsOf(const FreetypeFunctions& ft, FT_Face face);
 
 // Sets the ink of `ch` in `mask` (cleared first). A character the face lacks
 // draws its glyph 0. False when FreeType cannot load or draw the glyph.
-bool DrawCharacterInCell(const FreetypeFunctions& ft, FT_Face face, const CellTextMetrics& metrics, char32_t ch, CellMask& mask);
+bool DrawCharacterInCell(const FreetypeFunctions& ft, FT_Face face, const CellTextMetrics& metrics, char32_t ch,
+                         CellMask& mask);

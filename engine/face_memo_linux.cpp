@@ -114,7 +114,9 @@ std::vector<std::string> BaseWatchedPaths(bool fontconfig) {
   if (!data_home.empty()) paths.push_back(data_home + "/fonts");
   if (!cache_home.empty()) paths.push_back(cache_home + "/fontconfig");
   if (!home.empty()) {
-    for (const char* below : {"/.fonts.conf", "/.fonts.conf.d", "/.fonts", "/.fontconfig"}) paths.push_back(home + below);
+    for (const char* below : {"/.fonts.conf", "/.fonts.conf.d", "/.fonts", "/.fontconfig"}) {
+      paths.push_back(home + below);
+    }
   }
   return paths;
 }
@@ -124,12 +126,11 @@ std::string PathStamp(const std::string& path) {
   if (stat(path.c_str(), &status) != 0) return "absent";
   // Both times to the nanosecond with the inode and size: a file replaced or
   // rewritten in place, or a folder whose entries changed.
+  using Number = unsigned long long;
   std::string stamp;
-  for (const unsigned long long value :
-       {static_cast<unsigned long long>(status.st_dev), static_cast<unsigned long long>(status.st_ino),
-        static_cast<unsigned long long>(status.st_mode), static_cast<unsigned long long>(status.st_size),
-        static_cast<unsigned long long>(status.st_mtim.tv_sec), static_cast<unsigned long long>(status.st_mtim.tv_nsec),
-        static_cast<unsigned long long>(status.st_ctim.tv_sec), static_cast<unsigned long long>(status.st_ctim.tv_nsec)}) {
+  for (const Number value : {Number(status.st_dev), Number(status.st_ino), Number(status.st_mode),
+                             Number(status.st_size), Number(status.st_mtim.tv_sec), Number(status.st_mtim.tv_nsec),
+                             Number(status.st_ctim.tv_sec), Number(status.st_ctim.tv_nsec)}) {
     if (!stamp.empty()) stamp += ':';
     stamp += std::to_string(value);
   }

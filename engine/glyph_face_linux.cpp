@@ -267,7 +267,8 @@ std::string BuildTheSlowWay(const std::string& asked, bool is_file, const std::f
     return "";
   }
   FT_Face raw_face = nullptr;
-  const std::string cannot_read = "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
+  const std::string cannot_read =
+      "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
   if (ft->FT_New_Face(library.get(), face_file.path.c_str(), face_file.index, &raw_face) != 0) return cannot_read;
   OwnedFtFace face(raw_face, {ft});
   if (message = CheckFace(*ft, face.get(), label); !message.empty()) return message;

@@ -120,7 +120,9 @@ int RecentSlotBits(int width, int height) {
 // What a conversion keeps between bands.
 struct StreamingTextConversion::Walk {
   Walk(int width, int height, const GlyphMatcher& matcher, const ProgressCallback& on_progress)
-      : builder(width, height, on_progress), codes(matcher, RecentSlotBits(width, height)), band(static_cast<std::size_t>(std::max(width, 0)) * CELL_HEIGHT) {}
+      : builder(width, height, on_progress),
+        codes(matcher, RecentSlotBits(width, height)),
+        band(static_cast<std::size_t>(std::max(width, 0)) * CELL_HEIGHT) {}
 
   CellTextBuilder builder;
   RecentCellCodes codes;

@@ -88,7 +88,11 @@ TEST_F(FaceMemoTest, AFaceFoundOnceIsTakenFromTheMemoWithTheSameMasks) {
     const char* name;
     std::string font;
     bool asked_before;
-  } cases[] = {{"the default", "", false}, {"by name", kDefaultGlyphFace, true}, {"by file", GW_DEFAULT_FACE_FILE, true}};
+  } cases[] = {
+      {"the default", "", false},
+      {"by name", kDefaultGlyphFace, true},
+      {"by file", GW_DEFAULT_FACE_FILE, true},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Built first = Build(c.font);
@@ -109,7 +113,10 @@ TEST_F(FaceMemoTest, AChangeToWhatTheFaceDependsOnFindsItAgainWithTheSameMasks) 
     std::function<void()> change;
   } cases[] = {
       {"a configuration file of the user's appears", kDefaultGlyphFace,
-       [&] { WriteText(scratch_.path() / "config" / "fontconfig" / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig/>\n"); }},
+       [&] {
+         WriteText(scratch_.path() / "config" / "fontconfig" / "fonts.conf",
+                   "<?xml version=\"1.0\"?>\n<fontconfig/>\n");
+       }},
       {"fontconfig's cache folder of the user's changes", "",
        [&] { WriteText(scratch_.path() / "cache" / "fontconfig" / "new.cache", "x"); }},
       {"the face file is rewritten", face.string(),
