@@ -1,7 +1,7 @@
 # The native console program as a Debian package (`cpack -G DEB` in a native
 # build): glyphwright-cli_<version>_amd64.deb with the program, its manual
-# page and its library dependencies, found by dpkg-shlibdeps, plus the
-# default glyph face's font package.
+# page and its library dependencies, found by dpkg-shlibdeps, plus those it
+# opens itself and the default glyph face's font package.
 install(TARGETS glyphwright-cli RUNTIME DESTINATION bin)
 
 # Manual pages go compressed, as Debian installs them.
@@ -22,8 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The default glyph face, and the image library's loaders (bitmaps, icons).
-# gdk-pixbuf is opened at run time, so dpkg-shlibdeps does not see it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, libgdk-pixbuf-2.0-0")
+# The default glyph face, and the libraries the program opens at run time,
+# which dpkg-shlibdeps cannot see: FreeType and fontconfig (when a glyph
+# table is not cached), the image library's loaders (bitmaps, icons).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, libfreetype6, libfontconfig1, libgdk-pixbuf-2.0-0")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -9,9 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include FT_BITMAP_H
-#include FT_OUTLINE_H
-#include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
 namespace {
@@ -34,19 +31,19 @@ class TableReader {
   std::vector<FT_Byte> bytes_;
 };
 
-std::optional<TableReader> LoadTable(FT_Face face, FT_ULong tag) {
+std::optional<TableReader> LoadTable(const FreetypeFunctions& ft, FT_Face face, FT_ULong tag) {
   FT_ULong length = 0;
-  if (FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0) return std::nullopt;
+  if (ft.FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) != 0 || length == 0) return std::nullopt;
   std::vector<FT_Byte> bytes(length);
-  if (FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) != 0) return std::nullopt;
+  if (ft.FT_Load_Sfnt_Table(face, tag, 0, bytes.data(), &length) != 0) return std::nullopt;
   return TableReader(std::move(bytes));
 }
 
 // A VDMX table can fix the ascent and descent of a pixel size. Wine reads the
 // first ratio record with a non-zero character set that covers a 1:1 device
 // (or all devices), then the record of exactly this size in its group.
-std::optional<CellTextMetrics> VdmxMetrics(FT_Face face) {
-  const std::optional<TableReader> vdmx = LoadTable(face, TTAG_VDMX);
+std::optional<CellTextMetrics> VdmxMetrics(const FreetypeFunctions& ft, FT_Face face) {
+  const std::optional<TableReader> vdmx = LoadTable(ft, face, TTAG_VDMX);
   if (!vdmx) return std::nullopt;
   const std::optional<unsigned> ratios = vdmx->Word(4);
   if (!ratios) return std::nullopt;
@@ -85,10 +82,10 @@ std::optional<CellTextMetrics> VdmxMetrics(FT_Face face) {
 
 }  // namespace
 
-CellTextMetrics TextMetricsOf(FT_Face face) {
-  if (std::optional<CellTextMetrics> fixed = VdmxMetrics(face)) return *fixed;
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+CellTextMetrics TextMetricsOf(const FreetypeFunctions& ft, FT_Face face) {
+  if (std::optional<CellTextMetrics> fixed = VdmxMetrics(ft, face)) return *fixed;
+  const auto* os2 = static_cast<const TT_OS2*>(ft.FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(ft.FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   // Some fonts store a negative descent in the unsigned field; Wine takes its size.
   const long win_descent = std::abs(static_cast<std::int16_t>(os2->usWinDescent));
   long ascent = os2->usWinAscent;
@@ -97,18 +94,19 @@ CellTextMetrics TextMetricsOf(FT_Face face) {
     ascent = hhea->Ascender;
     descent = -hhea->Descender;
   }
-  const FT_Long em_scale = FT_MulDiv(kGlyphPixelSize, 1 << 16, face->units_per_EM);
-  return {FT_MulFix(ascent, em_scale), FT_MulFix(descent, em_scale)};
+  const FT_Long em_scale = ft.FT_MulDiv(kGlyphPixelSize, 1 << 16, face->units_per_EM);
+  return {ft.FT_MulFix(ascent, em_scale), ft.FT_MulFix(descent, em_scale)};
 }
 
-bool DrawCharacterInCell(FT_Face face, const CellTextMetrics& metrics, char32_t ch, CellMask& mask) {
+bool DrawCharacterInCell(const FreetypeFunctions& ft, FT_Face face, const CellTextMetrics& metrics, char32_t ch,
+                         CellMask& mask) {
   mask.fill(0);
-  const FT_UInt index = FT_Get_Char_Index(face, ch);
+  const FT_UInt index = ft.FT_Get_Char_Index(face, ch);
   // Hinted for a one-bit target; Wine retries unhinted when hinting fails.
   FT_Int32 flags = FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH | FT_LOAD_TARGET_MONO;
-  if (FT_Load_Glyph(face, index, flags) != 0) {
+  if (ft.FT_Load_Glyph(face, index, flags) != 0) {
     flags |= FT_LOAD_NO_HINTING;
-    if (FT_Load_Glyph(face, index, flags) != 0) return false;
+    if (ft.FT_Load_Glyph(face, index, flags) != 0) return false;
   }
   const FT_GlyphSlot slot = face->glyph;
   // The box is clipped to the text metrics, then widened to whole pixels.
@@ -131,14 +129,14 @@ bool DrawCharacterInCell(FT_Face face, const CellTextMetrics& metrics, char32_t 
 
   if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     FT_Bitmap target;
-    FT_Bitmap_Init(&target);
+    ft.FT_Bitmap_Init(&target);
     target.width = static_cast<unsigned>(width);
     target.rows = static_cast<unsigned>(height);
     target.pitch = static_cast<int>(pitch);
     target.pixel_mode = FT_PIXEL_MODE_MONO;
     target.buffer = bits.data();
-    FT_Outline_Translate(&slot->outline, -x_min, -y_min);
-    if (FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) != 0) return false;
+    ft.FT_Outline_Translate(&slot->outline, -x_min, -y_min);
+    if (ft.FT_Outline_Get_Bitmap(slot->library, &slot->outline, &target) != 0) return false;
   } else if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
     // An embedded bitmap: its rows are taken as they are, cut to the box.
     const FT_Bitmap& source = slot->bitmap;

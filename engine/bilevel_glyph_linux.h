@@ -2,9 +2,7 @@
 // One character drawn into an 8 x 13 cell the way the Windows build's text
 // output draws it under Wine: a bi-level FreeType glyph at the pixel size of
 // the glyph font, its top left where the text metrics put it.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
+#include "engine/font_libraries_linux.h"
 #include "engine/glyph_mask_table.h"
 
 // The glyph font is 10 points at 96 dpi, asked for as a character height of
@@ -22,8 +20,9 @@ struct CellTextMetrics {
 };
 
 // Needs a scalable TrueType or OpenType face (OS/2 and hhea tables) already set to kGlyphPixelSize.
-CellTextMetrics TextMetricsOf(FT_Face face);
+CellTextMetrics TextMetricsOf(const FreetypeFunctions& ft, FT_Face face);
 
 // Sets the ink of `ch` in `mask` (cleared first). A character the face lacks
 // draws its glyph 0. False when FreeType cannot load or draw the glyph.
-bool DrawCharacterInCell(FT_Face face, const CellTextMetrics& metrics, char32_t ch, CellMask& mask);
+bool DrawCharacterInCell(const FreetypeFunctions& ft, FT_Face face, const CellTextMetrics& metrics, char32_t ch,
+                         CellMask& mask);

@@ -9,9 +9,7 @@ std::string StartEngine(const std::string& face) {
   ResetImageDecoders();
   RegisterJpegDecoder();
   RegisterPngDecoder();
-  // A face that cannot be used leaves the table as it was.
-  GlyphMaskTable table;
-  const std::string error = BuildGlyphMaskTableFromFont(face, table);
-  if (error.empty()) TheGlyphMaskTable() = table;
-  return error;
+  // A face that cannot be used leaves the table as it was, so it is filled in
+  // place: no second table of 26 KB to clear and copy on every start.
+  return BuildGlyphMaskTableFromFont(face, TheGlyphMaskTable());
 }

@@ -1,35 +1,40 @@
 // Finds the glyph face and checks that the masks can be drawn from it; the
-// drawing itself follows Wine's rule (bilevel_glyph_linux.cpp).
+// drawing itself follows Wine's rule (bilevel_glyph_linux.cpp). A run whose
+// face was found before and whose table is cached reads both from the cache
+// and opens neither library.
 #include "engine/glyph_face_linux.h"
-
-#include <fontconfig/fontconfig.h>
-#include <fontconfig/fcfreetype.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
-
-#include FT_TRUETYPE_TABLES_H
+#include <vector>
 
 #include "engine/bilevel_glyph_linux.h"
 #include "engine/code_page_1252.h"
+#include "engine/face_memo_linux.h"
+#include "engine/font_libraries_linux.h"
 #include "engine/glyph_mask_cache_linux.h"
 
 namespace {
 
+// Owners of what the libraries hand out, freed through the same libraries.
 struct FtLibraryDeleter {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+  const FreetypeFunctions* ft;
+  void operator()(FT_Library library) const { ft->FT_Done_FreeType(library); }
 };
 struct FtFaceDeleter {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
+  const FreetypeFunctions* ft;
+  void operator()(FT_Face face) const { ft->FT_Done_Face(face); }
 };
 struct FcConfigDeleter {
-  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+  const FontconfigFunctions* fc;
+  void operator()(FcConfig* config) const { fc->FcConfigDestroy(config); }
 };
 struct FcPatternDeleter {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+  const FontconfigFunctions* fc;
+  void operator()(FcPattern* pattern) const { fc->FcPatternDestroy(pattern); }
 };
 using OwnedFtLibrary = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
 using OwnedFtFace = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
@@ -48,16 +53,16 @@ struct FaceFile {
   std::optional<bool> monospace;  // not known yet for a file given by path
 };
 
-bool IsMonospace(const FcPattern* pattern) {
+bool IsMonospace(const FontconfigFunctions& fc, const FcPattern* pattern) {
   int spacing = FC_PROPORTIONAL;
   // Mono and charcell faces; "dual" ones mix in double-width glyphs.
-  return FcPatternGetInteger(pattern, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
+  return fc.FcPatternGetInteger(pattern, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
 }
 
-bool HasFamily(const FcPattern* pattern, const FcChar8* family) {
+bool HasFamily(const FontconfigFunctions& fc, const FcPattern* pattern, const FcChar8* family) {
   FcChar8* candidate = nullptr;
-  for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &candidate) == FcResultMatch; ++i) {
-    if (FcStrCmpIgnoreCase(candidate, family) == 0) return true;
+  for (int i = 0; fc.FcPatternGetString(pattern, FC_FAMILY, i, &candidate) == FcResultMatch; ++i) {
+    if (fc.FcStrCmpIgnoreCase(candidate, family) == 0) return true;
   }
   return false;
 }
@@ -65,8 +70,11 @@ bool HasFamily(const FcPattern* pattern, const FcChar8* family) {
 // The system's font folders and fontconfig's caches of them, without the
 // rules of /etc/fonts/conf.d: parsing those costs several times more CPU than
 // the rest of a small picture. Nothing when the user chose a configuration.
-OwnedFcConfig QuickConfig() {
-  if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT")) return {};
+OwnedFcConfig QuickConfig(const FontconfigFunctions& fc) {
+  OwnedFcConfig none(nullptr, {&fc});
+  if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT")) {
+    return none;
+  }
   static constexpr const char* kFolders = R"(<?xml version="1.0"?>
 <fontconfig>
   <dir>/usr/share/fonts</dir>
@@ -78,140 +86,228 @@ OwnedFcConfig QuickConfig() {
   <cachedir>~/.fontconfig</cachedir>
 </fontconfig>
 )";
-  OwnedFcConfig config(FcConfigCreate());
-  if (!config || !FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(kFolders), FcFalse) ||
-      !FcConfigBuildFonts(config.get())) {
-    return {};
+  OwnedFcConfig config(fc.FcConfigCreate(), {&fc});
+  if (!config ||
+      !fc.FcConfigParseAndLoadFromMemory(config.get(), reinterpret_cast<const FcChar8*>(kFolders), FcFalse) ||
+      !fc.FcConfigBuildFonts(config.get())) {
+    return none;
   }
   return config;
 }
 
 // Fontconfig's best face for `asked` under `config`.
-OwnedFcPattern MatchIn(FcConfig* config, const FcPattern* asked) {
-  OwnedFcPattern pattern(FcPatternDuplicate(asked));
-  if (!pattern || !FcConfigSubstitute(config, pattern.get(), FcMatchPattern)) return {};
-  FcDefaultSubstitute(pattern.get());
+OwnedFcPattern MatchIn(const FontconfigFunctions& fc, FcConfig* config, const FcPattern* asked) {
+  OwnedFcPattern none(nullptr, {&fc});
+  OwnedFcPattern pattern(fc.FcPatternDuplicate(asked), {&fc});
+  if (!pattern || !fc.FcConfigSubstitute(config, pattern.get(), FcMatchPattern)) return none;
+  fc.FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  return OwnedFcPattern(FcFontMatch(config, pattern.get(), &result));
+  return OwnedFcPattern(fc.FcFontMatch(config, pattern.get(), &result), {&fc});
 }
 
 // The full rules may pass over a bitmap face the folders alone would offer.
-bool IsOutline(const FcPattern* pattern) {
+bool IsOutline(const FontconfigFunctions& fc, const FcPattern* pattern) {
   FcBool outline = FcFalse;
-  return FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+  return fc.FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
 }
 
-std::string FaceFileOf(const FcPattern* match, const std::string& family_name, FaceFile& found) {
+std::string FaceFileOf(const FontconfigFunctions& fc, const FcPattern* match, const std::string& family_name,
+                       FaceFile& found) {
   FcChar8* file = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
+  if (fc.FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
     return "font " + Quoted(family_name) + " has no file";
   }
   found.path = AsChars(file);
-  if (FcPatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch) found.index = 0;
-  found.monospace = IsMonospace(match);
+  if (fc.FcPatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch) found.index = 0;
+  found.monospace = IsMonospace(fc, match);
   return "";
 }
 
+// Every file and folder `config` was read from: its configuration files and
+// the folders holding them, the font folders with every folder below them,
+// and the folders of its caches.
+void AddPathsOf(const FontconfigFunctions& fc, FcConfig* config, std::vector<std::string>& watched) {
+  for (FcStrList* list : {fc.FcConfigGetConfigFiles(config), fc.FcConfigGetConfigDirs(config),
+                          fc.FcConfigGetFontDirs(config), fc.FcConfigGetCacheDirs(config)}) {
+    if (!list) continue;
+    while (const FcChar8* path = fc.FcStrListNext(list)) {
+      const std::filesystem::path read(AsChars(path));
+      watched.push_back(read.string());
+      if (read.has_parent_path()) watched.push_back(read.parent_path().string());
+    }
+    fc.FcStrListDone(list);
+  }
+}
+
 // The file fontconfig gives for `name`, or the message why there is none.
-std::string FindFace(const std::string& name, FaceFile& found) {
-  OwnedFcPattern asked(FcNameParse(AsFcChars(name)));
+// With `watched`, also what the answer depends on: the full configuration is
+// read for it even when the font folders alone gave the answer.
+std::string FindFace(const FontconfigFunctions& fc, const std::string& name, FaceFile& found,
+                     std::vector<std::string>* watched) {
+  OwnedFcPattern asked(fc.FcNameParse(AsFcChars(name)), {&fc});
   if (!asked) return "font " + Quoted(name) + " is not a valid fontconfig name";
   FcChar8* family = nullptr;
-  if (FcPatternGetString(asked.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+  if (fc.FcPatternGetString(asked.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
     return "font " + Quoted(name) + " names no family";
   }
   const std::string family_name = AsChars(family);
-  if (OwnedFcConfig quick = QuickConfig()) {
-    OwnedFcPattern match = MatchIn(quick.get(), asked.get());
-    if (match && HasFamily(match.get(), AsFcChars(family_name)) && IsOutline(match.get())) {
-      return FaceFileOf(match.get(), family_name, found);
+  const auto full_config = [&] { return OwnedFcConfig(fc.FcInitLoadConfigAndFonts(), {&fc}); };
+  if (OwnedFcConfig quick = QuickConfig(fc)) {
+    OwnedFcPattern match = MatchIn(fc, quick.get(), asked.get());
+    if (match && HasFamily(fc, match.get(), AsFcChars(family_name)) && IsOutline(fc, match.get())) {
+      const std::string message = FaceFileOf(fc, match.get(), family_name, found);
+      if (message.empty() && watched) {
+        AddPathsOf(fc, quick.get(), *watched);
+        // Without the full configuration's paths the answer cannot be remembered.
+        if (OwnedFcConfig config = full_config()) {
+          AddPathsOf(fc, config.get(), *watched);
+        } else {
+          watched->clear();
+        }
+      }
+      return message;
     }
   }
-  OwnedFcConfig config(FcInitLoadConfigAndFonts());
+  OwnedFcConfig config = full_config();
   if (!config) return "fontconfig cannot load its configuration";
-  OwnedFcPattern match = MatchIn(config.get(), asked.get());
+  OwnedFcPattern match = MatchIn(fc, config.get(), asked.get());
   // Fontconfig always offers something; a face of another family means ours is missing.
   FcChar8* offered = nullptr;
-  if (!match || !HasFamily(match.get(), AsFcChars(family_name))) {
+  if (!match || !HasFamily(fc, match.get(), AsFcChars(family_name))) {
     std::string message = "font " + Quoted(family_name) + " is not installed";
-    if (match && FcPatternGetString(match.get(), FC_FAMILY, 0, &offered) == FcResultMatch) {
+    if (match && fc.FcPatternGetString(match.get(), FC_FAMILY, 0, &offered) == FcResultMatch) {
       message += " (fontconfig offers " + Quoted(AsChars(offered)) + ")";
     }
     return message;
   }
-  return FaceFileOf(match.get(), family_name, found);
+  if (watched) AddPathsOf(fc, config.get(), *watched);
+  return FaceFileOf(fc, match.get(), family_name, found);
 }
 
 // A face as Wine takes it: scalable TrueType or OpenType with the tables its
 // text metrics come from, and a Unicode character map.
-std::string CheckFace(FT_Face face, const std::string& label) {
-  if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || !FT_Get_Sfnt_Table(face, FT_SFNT_OS2) ||
-      !FT_Get_Sfnt_Table(face, FT_SFNT_HHEA) || !FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)) {
+std::string CheckFace(const FreetypeFunctions& ft, FT_Face face, const std::string& label) {
+  if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || !ft.FT_Get_Sfnt_Table(face, FT_SFNT_OS2) ||
+      !ft.FT_Get_Sfnt_Table(face, FT_SFNT_HHEA) || !ft.FT_Get_Sfnt_Table(face, FT_SFNT_HEAD)) {
     return "font " + label + " is not a TrueType or OpenType font";
   }
-  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return "font " + label + " has no Unicode character map";
+  if (ft.FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return "font " + label + " has no Unicode character map";
   return "";
 }
 
-// The FreeType library at run time and the drawing rule: a change to either may change the masks.
-std::string DrawingVersion(FT_Library library) {
+std::string FreetypeVersion(const FreetypeFunctions& ft, FT_Library library) {
   FT_Int major = 0, minor = 0, patch = 0;
-  FT_Library_Version(library, &major, &minor, &patch);
-  return "freetype-" + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + "-rule-" +
-         std::to_string(kGlyphDrawingRule);
+  ft.FT_Library_Version(library, &major, &minor, &patch);
+  return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+}
+
+// The FreeType library at run time and the drawing rule: a change to either
+// may change the masks, and so may the properties FreeType reads from the
+// environment (its hinting engine, for one).
+std::string DrawingVersion(const std::string& freetype_version) {
+  std::string version = "freetype-" + freetype_version + "-rule-" + std::to_string(kGlyphDrawingRule);
+  if (const char* properties = std::getenv("FREETYPE_PROPERTIES")) version += "-properties-" + std::string(properties);
+  return version;
+}
+
+// The table of the face the memo remembers, when the memo and the cached table both still hold.
+bool TableFromMemo(const std::filesystem::path& cache_folder, const std::string& memo_key, GlyphMaskTable& table) {
+  const std::optional<FaceMemo> memo = ReadFaceMemo(FaceMemoFile(cache_folder, memo_key), memo_key);
+  if (!memo) return false;
+  // The key holds the face file's stat results: a changed face has no table under it.
+  const std::string key = MaskCacheKey(memo->face_file, memo->face_index, kGlyphPixelSize,
+                                       DrawingVersion(memo->freetype_version));
+  return ReadCachedMasks(MaskCacheFile(cache_folder, key), key, table);
+}
+
+// Finds the face, checks it and draws its table (or reads it from the cache
+// under the face's file): the path of a run with no usable memo.
+std::string BuildTheSlowWay(const std::string& asked, bool is_file, const std::filesystem::path& cache_folder,
+                            const std::optional<std::string>& memo_key, GlyphMaskTable& table) {
+  const std::string label = Quoted(asked);
+  std::error_code error;
+  std::string message;
+  FaceFile face_file;
+  FaceMemo memo;
+  std::vector<std::string>* watched = memo_key ? &memo.watched : nullptr;
+  const FontconfigFunctions* fc = nullptr;
+  if (is_file) {
+    if (!std::filesystem::exists(asked, error)) return "font file " + label + " does not exist";
+    face_file.path = asked;
+  } else {
+    fc = Fontconfig(message);
+    if (!fc) return message;
+    if (message = FindFace(*fc, asked, face_file, watched); !message.empty()) return message;
+  }
+  const FreetypeFunctions* ft = Freetype(message);
+  if (!ft) return message;
+
+  FT_Library raw_library = nullptr;
+  if (ft->FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
+  OwnedFtLibrary library(raw_library, {ft});
+  memo.face_file = face_file.path;
+  memo.face_index = face_file.index;
+  memo.freetype_version = FreetypeVersion(*ft, library.get());
+  memo.freetype_file = ft->file;
+  // Kept only for a face that passed every check; not when the paths it depends on are not all known.
+  const auto remember = [&] {
+    if (!memo_key || (!is_file && memo.watched.empty())) return;
+    const std::vector<std::string> base = BaseWatchedPaths(!is_file);
+    memo.watched.insert(memo.watched.end(), base.begin(), base.end());
+    WriteFaceMemo(FaceMemoFile(cache_folder, *memo_key), *memo_key, memo);
+  };
+
+  // Only tables drawn from a face that passed every check below are kept.
+  const std::string cache_key = MaskCacheKey(face_file.path, face_file.index, kGlyphPixelSize,
+                                             DrawingVersion(memo.freetype_version));
+  const std::filesystem::path cache_file = cache_folder.empty() ? cache_folder : MaskCacheFile(cache_folder, cache_key);
+  if (!cache_file.empty() && (!face_file.monospace || *face_file.monospace) &&
+      ReadCachedMasks(cache_file, cache_key, table)) {
+    remember();
+    return "";
+  }
+  FT_Face raw_face = nullptr;
+  const std::string cannot_read =
+      "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
+  if (ft->FT_New_Face(library.get(), face_file.path.c_str(), face_file.index, &raw_face) != 0) return cannot_read;
+  OwnedFtFace face(raw_face, {ft});
+  if (message = CheckFace(*ft, face.get(), label); !message.empty()) return message;
+  if (!face_file.monospace) {
+    if (!fc) fc = Fontconfig(message);
+    if (!fc) return message;
+    OwnedFcPattern described(fc->FcFreeTypeQueryFace(face.get(), AsFcChars(face_file.path), face_file.index, nullptr),
+                             {fc});
+    if (!described) return cannot_read;
+    face_file.monospace = IsMonospace(*fc, described.get());
+  }
+  if (!*face_file.monospace) return "font " + label + " is not monospace";
+  if (ft->FT_Set_Pixel_Sizes(face.get(), 0, kGlyphPixelSize) != 0) return cannot_read;
+
+  const CellTextMetrics metrics = TextMetricsOf(*ft, face.get());
+  GlyphMaskTable drawn;
+  for (int code = 1; code < GLYPH_CODES; ++code) {
+    const char32_t ch = CodePage1252ToUnicode(static_cast<unsigned char>(code));
+    if (!DrawCharacterInCell(*ft, face.get(), metrics, ch, drawn.rows[code])) return cannot_read;
+  }
+  for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = drawn.rows[code];
+  // A cache that cannot be written costs the next run time, nothing else.
+  if (!cache_file.empty() && WriteCachedMasks(cache_file, cache_key, drawn)) remember();
+  return "";
 }
 
 }  // namespace
 
-std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table) {
+std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table, bool* from_memo) {
+  if (from_memo) *from_memo = false;
   const std::string asked = font.empty() ? std::string(kDefaultGlyphFace) : font;
   std::error_code error;
   const bool is_file = asked.find('/') != std::string::npos || std::filesystem::is_regular_file(asked, error);
-  const std::string label = Quoted(asked);
-
-  FaceFile face_file;
-  if (is_file) {
-    if (!std::filesystem::exists(asked, error)) return "font file " + label + " does not exist";
-    face_file.path = asked;
-  } else if (std::string message = FindFace(asked, face_file); !message.empty()) {
-    return message;
-  }
-
-  FT_Library raw_library = nullptr;
-  if (FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
-  OwnedFtLibrary library(raw_library);
-  // Only tables drawn from a face that passed every check below are kept.
-  const std::string cache_key = MaskCacheKey(face_file.path, face_file.index, kGlyphPixelSize,
-                                             DrawingVersion(library.get()));
   const std::filesystem::path cache_folder = MaskCacheFolder();
-  const std::filesystem::path cache_file = cache_folder.empty() ? cache_folder : MaskCacheFile(cache_folder, cache_key);
-  if (!cache_file.empty() && (!face_file.monospace || *face_file.monospace)) {
-    if (std::optional<GlyphMaskTable> cached = ReadCachedMasks(cache_file, cache_key)) {
-      for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = cached->rows[code];
-      return "";
-    }
+  const std::optional<std::string> memo_key =
+      cache_folder.empty() ? std::nullopt : FaceMemoKey(asked, is_file);
+  if (memo_key && TableFromMemo(cache_folder, *memo_key, table)) {
+    if (from_memo) *from_memo = true;
+    return "";
   }
-  FT_Face raw_face = nullptr;
-  const std::string cannot_read = "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
-  if (FT_New_Face(library.get(), face_file.path.c_str(), face_file.index, &raw_face) != 0) return cannot_read;
-  OwnedFtFace face(raw_face);
-  if (std::string message = CheckFace(face.get(), label); !message.empty()) return message;
-  if (!face_file.monospace) {
-    OwnedFcPattern described(FcFreeTypeQueryFace(face.get(), AsFcChars(face_file.path), face_file.index, nullptr));
-    if (!described) return cannot_read;
-    face_file.monospace = IsMonospace(described.get());
-  }
-  if (!*face_file.monospace) return "font " + label + " is not monospace";
-  if (FT_Set_Pixel_Sizes(face.get(), 0, kGlyphPixelSize) != 0) return cannot_read;
-
-  const CellTextMetrics metrics = TextMetricsOf(face.get());
-  GlyphMaskTable drawn;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
-    const char32_t ch = CodePage1252ToUnicode(static_cast<unsigned char>(code));
-    if (!DrawCharacterInCell(face.get(), metrics, ch, drawn.rows[code])) return cannot_read;
-  }
-  for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = drawn.rows[code];
-  // A cache that cannot be written costs the next run time, nothing else.
-  if (!cache_file.empty()) WriteCachedMasks(cache_file, cache_key, drawn);
-  return "";
+  return BuildTheSlowWay(asked, is_file, cache_folder, memo_key, table);
 }

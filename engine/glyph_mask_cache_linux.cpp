@@ -1,43 +1,95 @@
 #include "engine/glyph_mask_cache_linux.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <system_error>
-#include <vector>
 
 namespace {
 
-constexpr const char* kMagic = "glyphwright glyph masks 1\n";
+constexpr std::string_view kMagic = "glyphwright glyph masks 1\n";
 constexpr std::size_t kTableBytes = std::size_t{GLYPH_CODES} * CELL_PIXELS;
 constexpr std::size_t kChecksumBytes = 8;
+// Far more than a table or a memo takes: anything larger is not ours.
+constexpr off_t kLargestCacheFile = 1 << 20;
 
-std::uint64_t Fnv1a(const unsigned char* data, std::size_t size) {
+std::string Head(const std::string& key) { return std::string(kMagic) + key + "\n"; }
+
+void AppendChecksum(std::string& bytes) {
+  const std::uint64_t checksum = CacheChecksum(bytes);
+  for (std::size_t i = 0; i < kChecksumBytes; ++i) bytes.push_back(static_cast<char>(checksum >> (8 * i)));
+}
+
+bool ChecksumAgrees(std::string_view bytes) {
+  if (bytes.size() < kChecksumBytes) return false;
+  const std::size_t body = bytes.size() - kChecksumBytes;
+  const std::uint64_t checksum = CacheChecksum(bytes.substr(0, body));
+  for (std::size_t i = 0; i < kChecksumBytes; ++i) {
+    if (static_cast<unsigned char>(bytes[body + i]) != static_cast<unsigned char>(checksum >> (8 * i))) return false;
+  }
+  return true;
+}
+
+// Closes a file descriptor when it goes.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+std::uint64_t CacheChecksum(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ull;
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211ull;
+  for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
   return hash;
 }
 
-std::uint64_t Fnv1a(const std::string& text) {
-  return Fnv1a(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
-// The bytes a cache file holds for `key` and `table`, checksum last.
-std::vector<unsigned char> FileBytes(const std::string& key, const GlyphMaskTable& table) {
-  const std::string head = std::string(kMagic) + key + "\n";
-  std::vector<unsigned char> bytes(head.begin(), head.end());
-  for (const CellMask& row : table.rows) bytes.insert(bytes.end(), row.begin(), row.end());
-  const std::uint64_t checksum = Fnv1a(bytes.data(), bytes.size());
-  for (std::size_t i = 0; i < kChecksumBytes; ++i) bytes.push_back(static_cast<unsigned char>(checksum >> (8 * i)));
+std::optional<std::string> ReadCacheFile(const std::filesystem::path& file) {
+  const Descriptor in{open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+  struct stat status {};
+  if (in.fd < 0 || fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestCacheFile) {
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = read(in.fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    done += static_cast<std::size_t>(got);
+  }
   return bytes;
 }
 
-}  // namespace
+bool ReplaceCacheFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  if (error) return false;
+  // Unique to this process, so that two processes never write into one file.
+  std::filesystem::path temporary = file;
+  temporary += ".tmp-" + std::to_string(getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temporary, error);
+      return false;
+    }
+  }
+  std::filesystem::rename(temporary, file, error);
+  if (!error) return true;
+  std::filesystem::remove(temporary, error);
+  return false;
+}
 
 std::string MaskCacheKey(const std::filesystem::path& font_file, int face_index, int pixel_size,
                          const std::string& drawing_version) {
@@ -63,51 +115,30 @@ std::filesystem::path MaskCacheFolder() {
 
 std::filesystem::path MaskCacheFile(const std::filesystem::path& folder, const std::string& key) {
   char name[32];
-  std::snprintf(name, sizeof name, "masks-%016llx", static_cast<unsigned long long>(Fnv1a(key)));
+  std::snprintf(name, sizeof name, "masks-%016llx", static_cast<unsigned long long>(CacheChecksum(key)));
   return folder / name;
 }
 
-std::optional<GlyphMaskTable> ReadCachedMasks(const std::filesystem::path& file, const std::string& key) {
-  if (key.empty() || key.find('\n') != std::string::npos) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::size_t head = std::string(kMagic).size() + key.size() + 1;
-  if (bytes.size() != head + kTableBytes + kChecksumBytes) return std::nullopt;
-  GlyphMaskTable table;
-  const unsigned char* rows = bytes.data() + head;
-  for (int code = 0; code < GLYPH_CODES; ++code) {
-    for (int j = 0; j < CELL_PIXELS; ++j) {
-      const unsigned char ink = rows[code * CELL_PIXELS + j];
-      if (ink > 1) return std::nullopt;
-      table.rows[code][j] = ink;
-    }
+bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, GlyphMaskTable& table) {
+  if (key.empty() || key.find('\n') != std::string::npos) return false;
+  const std::optional<std::string> bytes = ReadCacheFile(file);
+  const std::string head = Head(key);
+  if (!bytes || bytes->size() != head.size() + kTableBytes + kChecksumBytes || !bytes->starts_with(head) ||
+      !ChecksumAgrees(*bytes)) {
+    return false;
   }
-  // The key and the checksum together: the same bytes a write would make.
-  if (FileBytes(key, table) != bytes) return std::nullopt;
-  return table;
+  const std::string_view rows = std::string_view(*bytes).substr(head.size(), kTableBytes);
+  if (rows.find_first_not_of(std::string_view("\0\1", 2)) != std::string_view::npos) return false;
+  for (int code = 1; code < GLYPH_CODES; ++code) {
+    std::memcpy(table.rows[code].data(), rows.data() + std::size_t{CELL_PIXELS} * code, CELL_PIXELS);
+  }
+  return true;
 }
 
 bool WriteCachedMasks(const std::filesystem::path& file, const std::string& key, const GlyphMaskTable& table) {
   if (key.empty() || key.find('\n') != std::string::npos) return false;
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  if (error) return false;
-  const std::vector<unsigned char> bytes = FileBytes(key, table);
-  // Unique to this process, so that two processes never write into one file.
-  std::filesystem::path temporary = file;
-  temporary += ".tmp-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, file, error);
-  if (!error) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+  std::string bytes = Head(key);
+  for (const CellMask& row : table.rows) bytes.append(reinterpret_cast<const char*>(row.data()), row.size());
+  AppendChecksum(bytes);
+  return ReplaceCacheFile(file, bytes);
 }

@@ -5,7 +5,9 @@
 // does not match in every byte is ignored (and later replaced).
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/glyph_mask_table.h"
 
@@ -19,10 +21,21 @@ std::filesystem::path MaskCacheFolder();
 // The file for `key` inside `folder`.
 std::filesystem::path MaskCacheFile(const std::filesystem::path& folder, const std::string& key);
 
-// The table stored in `file` for `key`; nothing when the file is missing,
-// was made for another key, or is damaged in any way.
-std::optional<GlyphMaskTable> ReadCachedMasks(const std::filesystem::path& file, const std::string& key);
+// Copies rows 1..255 of the table stored in `file` for `key` into `table`.
+// False, and `table` untouched, when the file is missing, was made for
+// another key, or is damaged in any way.
+bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, GlyphMaskTable& table);
 
 // Writes the whole file under a temporary name, then renames it: readers see
 // the old file or the new one, never part of one. False when it cannot.
 bool WriteCachedMasks(const std::filesystem::path& file, const std::string& key, const GlyphMaskTable& table);
+
+// The bytes of a cache file, read in one go; nothing when it cannot be read
+// or is larger than any file the cache writes.
+std::optional<std::string> ReadCacheFile(const std::filesystem::path& file);
+
+// Replaces `file` with `bytes` as WriteCachedMasks does, making its folder first.
+bool ReplaceCacheFile(const std::filesystem::path& file, const std::string& bytes);
+
+// FNV-1a, the checksum of the cache's files.
+std::uint64_t CacheChecksum(std::string_view bytes);

@@ -105,10 +105,24 @@ void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int thr
   cells[full_cells] = last;
 }
 
+// Slots for the recent cells: as many as the picture has cells, up to 4096;
+// a small picture need not clear (and fault in) 96 KB it cannot fill.
+namespace {
+int RecentSlotBits(int width, int height) {
+  const std::uint64_t cells = std::uint64_t((std::max(width, 0) + CELL_WIDTH - 1) / CELL_WIDTH) *
+                              std::uint64_t((std::max(height, 0) + CELL_HEIGHT - 1) / CELL_HEIGHT);
+  int bits = 0;
+  while (bits < 12 && (std::uint64_t{1} << bits) < cells) ++bits;
+  return bits;
+}
+}  // namespace
+
 // What a conversion keeps between bands.
 struct StreamingTextConversion::Walk {
   Walk(int width, int height, const GlyphMatcher& matcher, const ProgressCallback& on_progress)
-      : builder(width, height, on_progress), codes(matcher), band(static_cast<std::size_t>(std::max(width, 0)) * CELL_HEIGHT) {}
+      : builder(width, height, on_progress),
+        codes(matcher, RecentSlotBits(width, height)),
+        band(static_cast<std::size_t>(std::max(width, 0)) * CELL_HEIGHT) {}
 
   CellTextBuilder builder;
   RecentCellCodes codes;

@@ -54,6 +54,12 @@ bool RunGlyphMasksBench(const std::string& font) {
   Print("stage: fontconfig matches the name", TimeRuns([&] { MatchedFile(config, name); }));
   FcConfigDestroy(config);
 
+  std::string unavailable;
+  const FreetypeFunctions* ft = Freetype(unavailable);
+  if (!ft) {
+    std::fprintf(stderr, "gw_bench: %s\n", unavailable.c_str());
+    return false;
+  }
   FT_Library library = nullptr;
   FT_Init_FreeType(&library);
   Print("stage: FreeType opens the face, draws 255 codes", TimeRuns([&] {
@@ -61,10 +67,10 @@ bool RunGlyphMasksBench(const std::string& font) {
           if (FT_New_Face(library, file.c_str(), 0, &face) != 0) return;
           FT_Select_Charmap(face, FT_ENCODING_UNICODE);
           FT_Set_Pixel_Sizes(face, 0, kGlyphPixelSize);
-          const CellTextMetrics metrics = TextMetricsOf(face);
+          const CellTextMetrics metrics = TextMetricsOf(*ft, face);
           CellMask mask;
           for (int code = 1; code < GLYPH_CODES; ++code) {
-            DrawCharacterInCell(face, metrics, CodePage1252ToUnicode(static_cast<unsigned char>(code)), mask);
+            DrawCharacterInCell(*ft, face, metrics, CodePage1252ToUnicode(static_cast<unsigned char>(code)), mask);
           }
           FT_Done_Face(face);
         }));

@@ -2,6 +2,7 @@
 // key; a damaged, foreign or stale file is drawn again, never used or fatal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -40,10 +41,12 @@ void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
 class GlyphMaskCacheTest : public CacheHomeTest {
  protected:
   std::filesystem::path Folder() const { return scratch_.path() / "cache" / "glyphwright"; }
-  // The one file the cache folder holds.
+  // The one table the cache folder holds.
   std::filesystem::path OnlyCacheFile() const {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder())) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
+      if (entry.path().filename().string().starts_with("masks-")) files.push_back(entry.path());
+    }
     EXPECT_EQ(files.size(), 1u);
     return files.empty() ? std::filesystem::path() : files.front();
   }
@@ -74,13 +77,17 @@ TEST_F(GlyphMaskCacheTest, ATableIsReadBackOnlyWholeAndUnderItsOwnKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteAll(file, c.damage(good));
-    EXPECT_FALSE(ReadCachedMasks(file, c.key).has_value());
+    GlyphMaskTable read;
+    EXPECT_FALSE(ReadCachedMasks(file, c.key, read));
+    EXPECT_TRUE(read.rows == GlyphMaskTable{}.rows) << "the table is left alone";
   }
-  EXPECT_FALSE(ReadCachedMasks(Folder() / "missing", kKey).has_value());
+  GlyphMaskTable read;
+  EXPECT_FALSE(ReadCachedMasks(Folder() / "missing", kKey, read));
   WriteAll(file, good);
-  const std::optional<GlyphMaskTable> read = ReadCachedMasks(file, kKey);
-  ASSERT_TRUE(read.has_value());
-  EXPECT_TRUE(read->rows == table.rows);
+  ASSERT_TRUE(ReadCachedMasks(file, kKey, read));
+  // Row 0 is never written.
+  EXPECT_TRUE(read.rows[0] == CellMask{});
+  EXPECT_TRUE(std::equal(read.rows.begin() + 1, read.rows.end(), table.rows.begin() + 1));
 }
 
 TEST_F(GlyphMaskCacheTest, TheDefaultFaceIsDrawnOnceAndADamagedFileIsDrawnAgain) {
