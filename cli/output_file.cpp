@@ -16,8 +16,11 @@ namespace {
 std::filesystem::path PartialName(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  return target.parent_path() / ("." + target.filename().string() + ".part" + std::to_string(stamp % 1000000007) +
-                                 "-" + std::to_string(counter++));
+  // Appended step by step: "." + a temporary string trips a false -Wrestrict in GCC 12.
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".part" + std::to_string(stamp % 1000000007) + "-" + std::to_string(counter++);
+  return target.parent_path() / name;
 }
 
 enum class FileResult { kWritten, kProducerFailed, kFileFailed };
