@@ -33,11 +33,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop]" >&2; exit 2 ;;
   esac
 done
-# The desktop target is run when named: the desktop image library's bitmap
-# loader still allocates gigabytes for some damaged files (our guards catch a
-# header of no defined size; not every case yet), which a fixed-count run in
-# CI must not depend on.
-[ ${#targets[@]} -gt 0 ] || targets=(png jpeg)
+[ ${#targets[@]} -gt 0 ] || targets=(png jpeg desktop)
 src=${GW_DEPS_SRC:-$repo/build/deps/src}
 
 # Seed folders are made anew on every run, so a changed source is picked up.
