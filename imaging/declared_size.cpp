@@ -65,12 +65,13 @@ bool IconLayoutIsSound(const ReadFileBytes& read) {
   const std::uint32_t count = Little16(start.data() + 4);
   constexpr std::size_t kEntrySize = 16;
   std::vector<std::uint8_t> directory(count * kEntrySize);
-  if (!read(6, directory)) return true;
+  if (count == 0 || !read(6, directory)) return true;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint64_t offset = Little32(directory.data() + i * kEntrySize + 12);
     std::array<std::uint8_t, kInfoHeaderSize> image{};
-    if (!read(offset, image)) return false;
+    if (!read(offset, std::span(image).first(kPngSignature.size()))) return false;
     if (std::equal(kPngSignature.begin(), kPngSignature.end(), image.begin())) continue;
+    if (!read(offset, image)) return false;
     const std::uint32_t depth = Little16(image.data() + 14);
     std::uint64_t colours = Little32(image.data() + 32);
     if (colours == 0 && depth <= 8) colours = std::uint64_t{1} << depth;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // asked only about what the picture source would hand it.
   const ReadFileBytes read_input = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size || out.size() > size - offset) return false;
-    std::memcpy(out.data(), data + offset, out.size());
+    if (!out.empty()) std::memcpy(out.data(), data + offset, out.size());
     return true;
   };
   // The library is asked for the size only about a layout the picture source

@@ -108,7 +108,9 @@ for t in "${targets[@]}"; do
   # A fixed seed: a run of a fixed number of inputs is the same every time.
   limit=(-runs="$runs" -seed=1)
   [ -n "$seconds" ] && limit=(-max_total_time="$seconds")
-  echo "== fuzz_$t: $(ls "$seeds" | wc -l) seeds, ${seconds:+$seconds s}${seconds:-$runs runs}"
+  amount="$runs runs"
+  [ -n "$seconds" ] && amount="$seconds s"
+  echo "== fuzz_$t: $(ls "$seeds" | wc -l) seeds, $amount"
   # A unit that takes longer than 10 s counts as a hang.
   "$exe" "${limit[@]}" -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$corpus" "$seeds" || failed=1

@@ -256,6 +256,7 @@ TEST(DeclaredLayout, IconsWhoseImageHeaderOrColourTableLiesPastTheEndAreUnsound)
       {"second image said to be 2 GB in",
        with_offset(IconFile({IconDib(32, 0, 0), IconDib(32, 0, 0)}), 1, 0x7FFFFF00), true},
       {"directory cut short", directory_cut, false},
+      {"no images", IconFile({}), false},
   };
   for (const LayoutCase& c : cases) EXPECT_EQ(DeclaredLayoutIsSound(ReaderOf(c.file)), !c.unsound) << c.name;
 }
