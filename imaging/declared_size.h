@@ -43,8 +43,8 @@ bool IconFileTooLarge(const ReadFileBytes& read);
 // - an icon or cursor image whose bitmap header or colour table lies past the
 //   end of the file (held up to it: up to 2 GB);
 // - a GIF frame larger than `max_pixels` or kMaxImageSide, whatever the size
-//   the file declares for the whole picture (a 40-byte GIF of 1 x 1 pixels
-//   with a 20000 x 20000 frame became 2 GB).
+//   the file declares for the whole picture (a 43-byte GIF of 1 x 1 pixels
+//   with a 20000 x 20000 frame asked for 1.6 GB).
 // Any other file, and a file cut short before those fields (but a bitmap's
 // header), counts as sound: its loader fails on its own without allocating
 // much.

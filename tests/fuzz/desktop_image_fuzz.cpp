@@ -43,18 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(InputPath().c_str(), "wb"), std::fclose);
     if (!file || std::fwrite(data, 1, size, file.get()) != size) return 0;
   }
-  // Large pictures only slow the fuzzer down; the limits themselves are
-  // checked before anything is decoded, whatever the size. The library is
-  // asked only about what the picture source would hand it.
   const ReadFileBytes read_input = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size || out.size() > size - offset) return false;
     if (!out.empty()) std::memcpy(out.data(), data + offset, out.size());
     return true;
   };
-  // The library is asked for the size only about a layout the picture source
-  // would hand it (it allocates for some others even then). Those others go
-  // straight to the picture source, which must refuse them without the
-  // library allocating what they declare.
+  // Large pictures only slow the fuzzer down; the limits themselves are
+  // checked before anything is decoded, whatever the size. The library is
+  // asked for the size only about a layout the picture source would hand it
+  // (it allocates for some others even then). Those others go straight to
+  // the picture source, which must refuse them without the library
+  // allocating what they declare.
   if (DeclaredLayoutIsSound(read_input)) {
     if (!DeclaredLayoutIsSound(read_input, kMaxFuzzPixels)) return 0;  // a GIF frame beyond the fuzzer's size
     int width = 0;
