@@ -111,6 +111,10 @@ for t in "${targets[@]}"; do
   amount="$runs runs"
   [ -n "$seconds" ] && amount="$seconds s"
   echo "== fuzz_$t: $(ls "$seeds" | wc -l) seeds, $amount"
+  # The desktop image library allocates lazily mapped memory from what a
+  # damaged file declares (up to 2 GB, under the default limit): any single
+  # allocation beyond 512 MB is a finding there.
+  [ "$t" = desktop ] && limit+=(-malloc_limit_mb=512)
   # A unit that takes longer than 10 s counts as a hang.
   "$exe" "${limit[@]}" -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$corpus" "$seeds" || failed=1
