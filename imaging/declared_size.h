@@ -9,6 +9,8 @@
 #include <functional>
 #include <span>
 
+#include "imaging/pixel_buffer.h"
+
 // Reads out.size() bytes at `offset` of the file; false when the file has
 // fewer bytes there.
 using ReadFileBytes = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
@@ -28,3 +30,22 @@ bool BitmapHeaderIsKnown(const ReadFileBytes& read);
 // picture larger than can be loaded, whether the image is a bitmap or a PNG.
 // Any other file is not too large.
 bool IconFileTooLarge(const ReadFileBytes& read);
+
+// False when a bitmap, icon or GIF file declares a layout that a loader
+// trusting its fields would allocate far more for than the file holds, so it
+// is refused before such a loader (the native build's desktop image library)
+// sees it:
+// - a bitmap whose header is not of a known size (BitmapHeaderIsKnown);
+// - a bitmap of 8 bits or fewer declaring more colours than its depth has
+//   (2^32 - 1 colours, taken as a negative count, became a 4 GB colour table);
+// - an uncompressed bitmap of more bits whose pixels would start past the
+//   end of the file (everything up to their start is held: up to 4 GB);
+// - an icon or cursor image whose bitmap header or colour table lies past the
+//   end of the file (held up to it: up to 2 GB);
+// - a GIF frame larger than `max_pixels` or kMaxImageSide, whatever the size
+//   the file declares for the whole picture (a 43-byte GIF of 1 x 1 pixels
+//   with a 20000 x 20000 frame asked for 1.6 GB).
+// Any other file, and a file cut short before those fields (but a bitmap's
+// header), counts as sound: its loader fails on its own without allocating
+// much.
+bool DeclaredLayoutIsSound(const ReadFileBytes& read, std::uint64_t max_pixels = kMaxImagePixels);

@@ -4,10 +4,14 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
+#include "imaging/declared_size.h"
+#include "imaging/file_handle.h"
 #include "imaging/pixel_buffer.h"
 
 namespace {
@@ -82,6 +86,18 @@ bool IsReadFormat(const GdkPixbufFormat* format) {
   return false;
 }
 
+// The library's loaders allocate what some fields of a file say before they
+// check them, even when only asked for the picture's size: those are checked
+// first. A file that cannot be opened goes on to the library, which says so.
+bool LayoutIsSound(const std::string& path) {
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) return true;
+  return DeclaredLayoutIsSound([&file](std::uint64_t offset, std::span<std::uint8_t> out) {
+    return std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(out.data(), 1, out.size(), file.get()) == out.size();
+  });
+}
+
 // Over white: what the icon drawing gives for a partly transparent pixel,
 // rounded to nearest.
 constexpr unsigned OnWhite(unsigned component, unsigned alpha) {
@@ -92,7 +108,7 @@ constexpr unsigned OnWhite(unsigned component, unsigned alpha) {
 
 std::optional<LoadedPicture> LoadDesktopImage(const std::string& path, Transparency transparency) {
   const PixbufLibrary& pixbuf_library = Pixbuf();
-  if (!pixbuf_library.loaded) return std::nullopt;
+  if (!pixbuf_library.loaded || !LayoutIsSound(path)) return std::nullopt;
   int declared_width = 0;
   int declared_height = 0;
   const GdkPixbufFormat* format = pixbuf_library.get_file_info(path.c_str(), &declared_width, &declared_height);

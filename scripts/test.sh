@@ -7,9 +7,10 @@
 # Stages (each is a function stage_<name>; add a stage by adding one and
 # naming it in GW_ALL_STAGES):
 #   native  Linux build of the portable code under ASan/UBSan, its unit tests
-#   fuzz    native clang build of the PNG and JPEG decoder fuzz targets
-#           (libFuzzer, ASan, UBSan), each run for a fixed number of inputs
-#           over the library samples
+#   fuzz    native clang build of the fuzz targets (the PNG and JPEG
+#           decoders, the native picture source for bitmaps, icons and the
+#           desktop image library's formats; libFuzzer, ASan, UBSan), each run
+#           for a fixed number of inputs over the library samples
 #   win64   x86_64 Windows build, its tests under wine64 in an Xvfb display
 #   compare the native glyphwright-cli held to the Windows build's bytes:
 #           masks, and pixels and convert of every sample picture

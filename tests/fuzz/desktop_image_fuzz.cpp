@@ -43,21 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(InputPath().c_str(), "wb"), std::fclose);
     if (!file || std::fwrite(data, 1, size, file.get()) != size) return 0;
   }
-  // Large pictures only slow the fuzzer down; the limits themselves are
-  // checked before anything is decoded, whatever the size. The library is
-  // asked only about what the picture source would hand it.
-  const bool bitmap = size >= 2 && data[0] == 'B' && data[1] == 'M';
   const ReadFileBytes read_input = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset > size || out.size() > size - offset) return false;
-    std::memcpy(out.data(), data + offset, out.size());
+    if (!out.empty()) std::memcpy(out.data(), data + offset, out.size());
     return true;
   };
-  if (bitmap && !BitmapHeaderIsKnown(read_input)) return 0;
-  int width = 0;
-  int height = 0;
-  if (gdk_pixbuf_get_file_info(InputPath().c_str(), &width, &height) &&
-      std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0) > kMaxFuzzPixels) {
-    return 0;
+  // Large pictures only slow the fuzzer down; the limits themselves are
+  // checked before anything is decoded, whatever the size. The library is
+  // asked for the size only about a layout the picture source would hand it
+  // (it allocates for some others even then). Those others go straight to
+  // the picture source, which must refuse them without the library
+  // allocating what they declare.
+  if (DeclaredLayoutIsSound(read_input)) {
+    if (!DeclaredLayoutIsSound(read_input, kMaxFuzzPixels)) return 0;  // a GIF frame beyond the fuzzer's size
+    int width = 0;
+    int height = 0;
+    if (gdk_pixbuf_get_file_info(InputPath().c_str(), &width, &height) &&
+        std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0) > kMaxFuzzPixels) {
+      return 0;
+    }
   }
   std::unique_ptr<PictureSource> picture = OpenPicture(InputPath());
   if (!picture) return 0;

@@ -33,11 +33,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop]" >&2; exit 2 ;;
   esac
 done
-# The desktop target is run when named: the desktop image library's bitmap
-# loader still allocates gigabytes for some damaged files (our guards catch a
-# header of no defined size; not every case yet), which a fixed-count run in
-# CI must not depend on.
-[ ${#targets[@]} -gt 0 ] || targets=(png jpeg)
+[ ${#targets[@]} -gt 0 ] || targets=(png jpeg desktop)
 src=${GW_DEPS_SRC:-$repo/build/deps/src}
 
 # Seed folders are made anew on every run, so a changed source is picked up.
@@ -112,7 +108,13 @@ for t in "${targets[@]}"; do
   # A fixed seed: a run of a fixed number of inputs is the same every time.
   limit=(-runs="$runs" -seed=1)
   [ -n "$seconds" ] && limit=(-max_total_time="$seconds")
-  echo "== fuzz_$t: $(ls "$seeds" | wc -l) seeds, ${seconds:+$seconds s}${seconds:-$runs runs}"
+  amount="$runs runs"
+  [ -n "$seconds" ] && amount="$seconds s"
+  echo "== fuzz_$t: $(ls "$seeds" | wc -l) seeds, $amount"
+  # The desktop image library allocates lazily mapped memory from what a
+  # damaged file declares (up to 2 GB, under the default limit): any single
+  # allocation beyond 512 MB is a finding there.
+  [ "$t" = desktop ] && limit+=(-malloc_limit_mb=512)
   # A unit that takes longer than 10 s counts as a hang.
   "$exe" "${limit[@]}" -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$corpus" "$seeds" || failed=1

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,202 @@ TEST(DeclaredSize, IconFilesWithAnImageDeclaringMoreThanCanBeLoadedAreTooLarge) 
       {"empty file", {}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IconFileTooLarge(ReaderOf(c.file)), c.too_large) << c.name;
+}
+
+struct LayoutCase {
+  std::string name;
+  Bytes file;
+  bool unsound;
+};
+
+// A bitmap file of 8 x 8 pixels with a 40-byte header, the colour table its
+// depth gives and pixels of zeros, or with fields made to lie.
+struct BitmapLayout {
+  std::uint32_t depth = 24;
+  std::uint32_t compression = 0;
+  std::uint32_t colours = 0;              // the header's colour count
+  std::uint32_t table_entries = 0;        // entries actually written
+  std::int64_t data_offset = -1;          // -1: where the pixels are
+};
+
+Bytes LaidOutBitmap(const BitmapLayout& layout) {
+  Bytes dib;
+  PutLittle(dib, 40, 4);
+  PutLittle(dib, 8, 4);
+  PutLittle(dib, 8, 4);
+  PutLittle(dib, 1, 2);
+  PutLittle(dib, layout.depth, 2);
+  PutLittle(dib, layout.compression, 4);
+  dib.resize(32, 0);
+  PutLittle(dib, layout.colours, 4);
+  PutLittle(dib, 0, 4);
+  dib.resize(dib.size() + 4 * layout.table_entries, 0x80);
+  const std::uint32_t pixels_at = static_cast<std::uint32_t>(14 + dib.size());
+  dib.resize(dib.size() + 8 * ((8 * layout.depth + 31) / 32 * 4), 0);
+  Bytes file = {'B', 'M'};
+  PutLittle(file, static_cast<std::uint32_t>(14 + dib.size()), 4);
+  PutLittle(file, 0, 4);
+  PutLittle(file, layout.data_offset < 0 ? pixels_at : static_cast<std::uint32_t>(layout.data_offset), 4);
+  file.insert(file.end(), dib.begin(), dib.end());
+  return file;
+}
+
+// A 12-byte core header bitmap of 8 x 8: no colour count, a table of 3-byte entries.
+Bytes CoreBitmap(std::uint32_t depth, std::uint32_t data_offset) {
+  Bytes file = {'B', 'M'};
+  PutLittle(file, 0, 4);
+  PutLittle(file, 0, 4);
+  PutLittle(file, data_offset, 4);
+  PutLittle(file, 12, 4);
+  PutLittle(file, 8, 2);
+  PutLittle(file, 8, 2);
+  PutLittle(file, 1, 2);
+  PutLittle(file, depth, 2);
+  if (depth <= 8) file.resize(file.size() + 3 * (std::size_t{1} << depth), 0x80);
+  file.resize(file.size() + 8 * ((8 * depth + 31) / 32 * 4), 0);
+  return file;
+}
+
+TEST(DeclaredLayout, BitmapsDeclaringColoursOrPixelsTheFileCannotHoldAreUnsound) {
+  const std::uint32_t file_size = static_cast<std::uint32_t>(LaidOutBitmap({}).size());
+  Bytes header_size_unknown = LaidOutBitmap({});
+  header_size_unknown[15] = header_size_unknown[16] = header_size_unknown[17] = 0xFF;  // 0xFFFFFF28 bytes
+  Bytes cut_in_header = LaidOutBitmap({});
+  cut_in_header.resize(30);
+  const LayoutCase cases[] = {
+      {"1-bit, colour count 0", LaidOutBitmap({.depth = 1, .table_entries = 2}), false},
+      {"1-bit, 2 colours", LaidOutBitmap({.depth = 1, .colours = 2, .table_entries = 2}), false},
+      {"1-bit, 3 colours", LaidOutBitmap({.depth = 1, .colours = 3, .table_entries = 3}), true},
+      {"1-bit, 2^32 - 1 colours", LaidOutBitmap({.depth = 1, .colours = 0xFFFFFFFF, .table_entries = 2}), true},
+      {"1-bit, 3 x 2^30 - 1 colours", LaidOutBitmap({.depth = 1, .colours = 0xBFFFFFFF, .table_entries = 2}), true},
+      {"4-bit RLE, 16 colours", LaidOutBitmap({.depth = 4, .compression = 2, .colours = 16, .table_entries = 16}),
+       false},
+      {"8-bit RLE, 256 colours", LaidOutBitmap({.depth = 8, .compression = 1, .colours = 256, .table_entries = 256}),
+       false},
+      {"8-bit, 257 colours", LaidOutBitmap({.depth = 8, .colours = 257, .table_entries = 256}), true},
+      {"8-bit, pixels said to start 4 GB in", LaidOutBitmap({.depth = 8, .table_entries = 256, .data_offset = 0xF0000000}),
+       false},
+      {"24-bit", LaidOutBitmap({}), false},
+      {"24-bit, colour count 2^32 - 1 (no table at this depth)", LaidOutBitmap({.colours = 0xFFFFFFFF}), false},
+      {"24-bit, pixels starting at the end of the file", LaidOutBitmap({.data_offset = file_size}), false},
+      {"24-bit, pixels starting past the end of the file", LaidOutBitmap({.data_offset = file_size + 1}), true},
+      {"24-bit, pixels said to start 4 GB in", LaidOutBitmap({.data_offset = 0xF0000000}), true},
+      {"32-bit bit fields, pixels said to start 4 GB in", LaidOutBitmap({.depth = 32, .compression = 3,
+                                                                          .data_offset = 0xF0000000}), false},
+      {"core header, 1-bit", CoreBitmap(1, 14 + 12 + 6), false},
+      {"core header, 24-bit", CoreBitmap(24, 14 + 12), false},
+      {"core header, 24-bit, pixels said to start 4 GB in", CoreBitmap(24, 0xF0000000), true},
+      {"header of no defined size", header_size_unknown, true},
+      {"cut in the header", cut_in_header, true},
+  };
+  for (const LayoutCase& c : cases) EXPECT_EQ(DeclaredLayoutIsSound(ReaderOf(c.file)), !c.unsound) << c.name;
+}
+
+// A bitmap image for an icon, 16 x 16 of `depth` bits, with the colour table
+// the depth gives (or `colours` declared) and `table_entries` entries written.
+Bytes IconDib(std::uint32_t depth, std::uint32_t colours, std::uint32_t table_entries) {
+  Bytes dib;
+  PutLittle(dib, 40, 4);
+  PutLittle(dib, 16, 4);
+  PutLittle(dib, 32, 4);
+  PutLittle(dib, 1, 2);
+  PutLittle(dib, depth, 2);
+  dib.resize(32, 0);
+  PutLittle(dib, colours, 4);
+  PutLittle(dib, 0, 4);
+  dib.resize(dib.size() + 4 * table_entries, 0x80);
+  dib.resize(dib.size() + 16 * ((16 * depth + 31) / 32 * 4) + 16 * 4, 0);
+  return dib;
+}
+
+TEST(DeclaredLayout, IconsWhoseImageHeaderOrColourTableLiesPastTheEndAreUnsound) {
+  const auto with_offset = [](Bytes file, std::size_t entry, std::uint32_t offset) {
+    for (int i = 0; i < 4; ++i) file[6 + 16 * entry + 12 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+    return file;
+  };
+  Bytes table_cut = IconFile({IconDib(8, 0, 256)});
+  table_cut.resize(6 + 16 + 40 + 4 * 200);
+  Bytes directory_cut = IconFile({IconDib(32, 0, 0)});
+  directory_cut.resize(10);
+  const LayoutCase cases[] = {
+      {"32-bit image", IconFile({IconDib(32, 0, 0)}), false},
+      {"8-bit image, 256 colours", IconFile({IconDib(8, 0, 256)}), false},
+      {"4-bit image, 16 colours", IconFile({IconDib(4, 16, 16)}), false},
+      {"PNG image", IconFile({PngStart(256, 256)}), false},
+      {"cursor, 1-bit image", IconFile({IconDib(1, 0, 2)}, 2), false},
+      {"image header past the end", with_offset(IconFile({IconDib(32, 0, 0)}), 0, 0x10000), true},
+      {"image said to be 2 GB in", with_offset(IconFile({IconDib(32, 0, 0)}), 0, 0x7FFFFF00), true},
+      {"8-bit image, colour table cut short", table_cut, true},
+      {"32-bit image declaring 2^29 - 16 colours", IconFile({IconDib(32, 0x1FFFFFF0, 0)}), true},
+      {"second image said to be 2 GB in",
+       with_offset(IconFile({IconDib(32, 0, 0), IconDib(32, 0, 0)}), 1, 0x7FFFFF00), true},
+      {"directory cut short", directory_cut, false},
+      {"no images", IconFile({}), false},
+  };
+  for (const LayoutCase& c : cases) EXPECT_EQ(DeclaredLayoutIsSound(ReaderOf(c.file)), !c.unsound) << c.name;
+}
+
+// GIF pieces: a file of `screen` sides with a global table of two colours,
+// frames, extensions and the trailer.
+Bytes GifStart(std::uint32_t width, std::uint32_t height) {
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+  PutLittle(gif, width, 2);
+  PutLittle(gif, height, 2);
+  gif.insert(gif.end(), {0x80, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF});
+  return gif;
+}
+void AddGifFrame(Bytes& gif, std::uint32_t width, std::uint32_t height, bool local_table = false) {
+  gif.push_back(',');
+  PutLittle(gif, 0, 4);
+  PutLittle(gif, width, 2);
+  PutLittle(gif, height, 2);
+  gif.push_back(local_table ? 0x87 : 0);  // 256 entries
+  if (local_table) gif.resize(gif.size() + 3 * 256, ',');  // entries that look like frame starts
+  gif.insert(gif.end(), {2, 2, 0x4C, 0x01, 0});  // LZW code size, one sub-block, the end
+}
+void AddGifExtension(Bytes& gif) {
+  // A comment of two sub-blocks whose bytes look like a frame start.
+  gif.insert(gif.end(), {'!', 0xFE, 3, ',', 0xFF, 0xFF, 2, ',', ',', 0});
+}
+
+TEST(DeclaredLayout, GifsWithAFrameLargerThanCanBeLoadedAreUnsound) {
+  const auto gif = [](const std::function<void(Bytes&)>& add) {
+    Bytes file = GifStart(1, 1);
+    add(file);
+    return file;
+  };
+  const LayoutCase cases[] = {
+      {"one 1 x 1 frame", gif([](Bytes& g) { AddGifFrame(g, 1, 1); g.push_back(';'); }), false},
+      {"1 x 1 picture, 20000 x 20000 frame", gif([](Bytes& g) { AddGifFrame(g, 20000, 20000); }), true},
+      {"a frame 32768 wide", gif([](Bytes& g) { AddGifFrame(g, 32768, 1); }), true},
+      {"a frame of the most pixels", gif([](Bytes& g) { AddGifFrame(g, 32767, 4096); }), false},
+      {"large frame after a frame with its own colours, an extension and stray bytes",
+       gif([](Bytes& g) {
+         AddGifFrame(g, 1, 1, true);
+         AddGifExtension(g);
+         g.insert(g.end(), {0x00, 0x55});
+         AddGifFrame(g, 20000, 20000);
+       }),
+       true},
+      {"large frame after the trailer", gif([](Bytes& g) { AddGifFrame(g, 1, 1); g.push_back(';'); AddGifFrame(g, 20000, 20000); }),
+       false},
+      {"frame cut short", gif([](Bytes& g) { g.insert(g.end(), {',', 0, 0, 0}); }), false},
+  };
+  for (const LayoutCase& c : cases) EXPECT_EQ(DeclaredLayoutIsSound(ReaderOf(c.file)), !c.unsound) << c.name;
+
+  Bytes medium = GifStart(1, 1);
+  AddGifFrame(medium, 600, 600);
+  EXPECT_TRUE(DeclaredLayoutIsSound(ReaderOf(medium)));
+  EXPECT_FALSE(DeclaredLayoutIsSound(ReaderOf(medium), 1 << 18)) << "a smaller limit of pixels";
+}
+
+TEST(DeclaredLayout, OtherFilesAreSound) {
+  const LayoutCase cases[] = {
+      {"PNG", PngStart(100000, 100000), false},
+      {"empty", {}, false},
+      {"GIF8 alone", {'G', 'I', 'F', '8'}, false},
+  };
+  for (const LayoutCase& c : cases) EXPECT_EQ(DeclaredLayoutIsSound(ReaderOf(c.file)), !c.unsound) << c.name;
 }
 
 }  // namespace
