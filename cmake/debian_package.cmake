@@ -24,7 +24,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The default glyph face, and the libraries the program opens at run time,
 # which dpkg-shlibdeps cannot see: FreeType and fontconfig (when a glyph
-# table is not cached), the image library's loaders (bitmaps, icons).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, libfreetype6, libfontconfig1, libgdk-pixbuf-2.0-0")
+# table is not cached), the image library and its WebP loader (bitmaps,
+# icons and the other formats).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, libfreetype6, libfontconfig1, libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

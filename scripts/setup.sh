@@ -21,6 +21,8 @@ esac
 native_packages=(
   cmake make g++ pkg-config libpng-dev libjpeg62-turbo-dev
   libfreetype-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libstb-dev
+  # WebP comes to gdk-pixbuf through a loader of its own
+  webp-pixbuf-loader
   dpkg-dev file fonts-dejavu-core fontconfig python3
 )
 

@@ -127,6 +127,26 @@ TEST_F(PictureSourceTest, BitmapsIgnoreTheirFourthByteAndIconsAreDrawnOnWhite) {
   }
 }
 
+// One picture of five colours in every lossless format the desktop library
+// reads natively (tests/data/formats: made with ImageMagick, the TGA with
+// netpbm's ppmtotga, since ImageMagick 6 stores a TGA's rows top first under a
+// bottom-left origin, which netpbm and the library read upside down): each
+// gives the pixels the project's PNG decoder gives.
+TEST_F(PictureSourceTest, OtherFormatsGiveThePixelsOfTheSamePicture) {
+  const std::string folder = std::string(GW_TEST_DATA_DIR) + "/formats/";
+  const std::optional<ReadPicture> png = Read(folder + "picture.png");
+  ASSERT_TRUE(png);
+  ASSERT_EQ(png->width, 13);
+  ASSERT_EQ(png->height, 9);
+  for (const char* name : {"picture.gif", "picture.tif", "picture.ppm", "picture.tga", "picture.webp"}) {
+    const std::optional<ReadPicture> read = Read(folder + name);
+    ASSERT_TRUE(read) << name << " was not read (for WebP: the webp-pixbuf-loader package)";
+    EXPECT_EQ(read->width, png->width) << name;
+    EXPECT_EQ(read->height, png->height) << name;
+    EXPECT_TRUE(read->pixels == png->pixels) << name;
+  }
+}
+
 TEST_F(PictureSourceTest, WhatCannotBeLoadedGivesNoPicture) {
   Bytes huge_bitmap = BitmapFile(1, 1, {{0, 0, 0, 255}});
   PutLittle(huge_bitmap, 18, 20000, 4);
