@@ -1,6 +1,9 @@
 #include "cli/picture_conversion.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/black_white.h"
 #include "engine/otsu_threshold.h"
@@ -10,6 +13,48 @@
 namespace {
 
 bool AsksForSize(const TextSize& size) { return size.columns > 0 || size.rows > 0; }
+
+// Hands the picture's rows to `target` in the layout the source decodes to.
+template <typename Target>
+bool ReadRowsInto(PictureSource& picture, Target& target) {
+  if (picture.HasBgrRows()) {
+    return picture.ReadBgrRows([&](int first_row, int rows, const std::uint8_t* pixels, std::size_t stride) {
+      target.TakeBgrRows(first_row, rows, pixels, stride);
+    });
+  }
+  return picture.ReadRows(
+      [&](int first_row, int rows, const ColorRef* pixels) { target.TakeRows(first_row, rows, pixels); });
+}
+
+// Takes rows for `target` with each component c made 255 - c.
+template <typename Target>
+class InvertingTaker {
+ public:
+  InvertingTaker(Target& target, int width) : target_(target), width_(width) {}
+
+  void TakeRows(int first_row, int rows, const ColorRef* pixels) {
+    colours_.assign(pixels, pixels + static_cast<std::size_t>(rows) * width_);
+    InvertPixels(colours_);
+    target_.TakeRows(first_row, rows, colours_.data());
+  }
+
+  void TakeBgrRows(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride) {
+    const std::size_t row_bytes = std::size_t{3} * width_;
+    bytes_.resize(row_bytes * rows);
+    for (int r = 0; r < rows; ++r) {
+      const std::uint8_t* source = pixels + r * stride;
+      std::uint8_t* target = bytes_.data() + r * row_bytes;
+      for (std::size_t i = 0; i < row_bytes; ++i) target[i] = static_cast<std::uint8_t>(255 - source[i]);
+    }
+    target_.TakeBgrRows(first_row, rows, bytes_.data(), row_bytes);
+  }
+
+ private:
+  Target& target_;
+  int width_;
+  std::vector<ColorRef> colours_;
+  std::vector<std::uint8_t> bytes_;
+};
 
 }  // namespace
 
@@ -46,8 +91,7 @@ std::optional<HeldPicture> HoldPicture(PictureSource& picture, const PictureSett
     });
   } else {
     StreamingResampler resampler(width, height, target.width, target.height);
-    read = picture.ReadRows(
-        [&](int first_row, int rows, const ColorRef* pixels) { resampler.TakeRows(first_row, rows, pixels); });
+    read = ReadRowsInto(picture, resampler);
     if (read) held.pixels = resampler.Finish();
   }
   if (!read) {
@@ -74,16 +118,8 @@ std::optional<PictureText> ConvertPicture(PictureSource& picture, const PictureS
   }
   const int width = picture.width();
   StreamingTextConversion conversion(width, picture.height(), settings.threshold, matcher);
-  std::vector<ColorRef> inverted;
-  const bool read = picture.ReadRows([&](int first_row, int rows, const ColorRef* pixels) {
-    if (!settings.invert) {
-      conversion.TakeRows(first_row, rows, pixels);
-      return;
-    }
-    inverted.assign(pixels, pixels + static_cast<std::size_t>(rows) * width);
-    InvertPixels(inverted);
-    conversion.TakeRows(first_row, rows, inverted.data());
-  });
+  InvertingTaker inverting(conversion, width);
+  const bool read = settings.invert ? ReadRowsInto(picture, inverting) : ReadRowsInto(picture, conversion);
   if (!read) {
     error = "cannot read the picture";
     return std::nullopt;

@@ -34,6 +34,43 @@ class TestSource : public PictureSource {
   TestPicture picture_;
 };
 
+// The same picture as a decoder's rows of blue, green, red bytes, in bands
+// of `band` rows with padding after each row (whose bytes must not count).
+class BgrTestSource : public PictureSource {
+ public:
+  BgrTestSource(const TestPicture& picture, int band) : width_(picture.width), height_(picture.height), band_(band) {
+    stride_ = 3 * static_cast<std::size_t>(width_) + 7;
+    bytes_.assign(stride_ * height_, 0);  // padding black: ink if it were read
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const ColorRef c = picture.pixels[static_cast<std::size_t>(y) * width_ + x];
+        std::uint8_t* at = &bytes_[y * stride_ + 3 * x];
+        at[0] = static_cast<std::uint8_t>(BlueOf(c));
+        at[1] = static_cast<std::uint8_t>(GreenOf(c));
+        at[2] = static_cast<std::uint8_t>(RedOf(c));
+      }
+    }
+  }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  bool ReadRows(const RowsTaker&) override {
+    ADD_FAILURE() << "a source with rows of bytes is read as bytes";
+    return false;
+  }
+  bool HasBgrRows() const override { return true; }
+  bool ReadBgrRows(const BgrRowsTaker& take) override {
+    for (int y0 = 0; y0 < height_; y0 += band_) take(y0, std::min(band_, height_ - y0), &bytes_[y0 * stride_], stride_);
+    return true;
+  }
+
+ private:
+  int width_;
+  int height_;
+  int band_;
+  std::size_t stride_;
+  std::vector<std::uint8_t> bytes_;
+};
+
 std::string PlainText(const TestPicture& picture, int threshold, const GlyphMaskTable& table) {
   return ConvertPixelsToText(picture.width, picture.height, threshold, table,
                              [&](int x, int y) { return picture.ReadPixel(x, y); }, {})
@@ -75,6 +112,35 @@ TEST_F(PictureConversionTest, InvertedIsThePlainConversionOfTheInvertedPicture) 
     const std::optional<PictureText> text = ConvertPicture(source, settings, GlyphMatcher(table_), error);
     ASSERT_TRUE(text) << error;
     EXPECT_EQ(text->text, PlainText(inverted, threshold, table_)) << "threshold " << threshold;
+  }
+}
+
+// Rows of bytes, in bands that are and are not whole cells, convert as
+// their colours do: plain, inverted and resized.
+TEST_F(PictureConversionTest, DecodedRowsConvertAsTheirColoursDo) {
+  const TestPicture pictures[] = {MakeTestPicture(43, 30, 5), MakeTestPicture(64, 52, 6), MakeTestPicture(3, 20, 7)};
+  for (const TestPicture& picture : pictures) {
+    for (const int band : {5, 13, 26, 100}) {
+      for (const bool invert : {false, true}) {
+        for (const TextSize size : {TextSize{}, TextSize{3, 0}}) {
+          for (const int threshold : {-1, 0, 366, 765}) {
+            PictureSettings settings;
+            settings.threshold = threshold;
+            settings.invert = invert;
+            settings.size = size;
+            TestSource colours(picture);
+            BgrTestSource bytes(picture, band);
+            std::string error;
+            const std::optional<PictureText> expected = ConvertPicture(colours, settings, GlyphMatcher(table_), error);
+            const std::optional<PictureText> text = ConvertPicture(bytes, settings, GlyphMatcher(table_), error);
+            ASSERT_TRUE(expected && text) << error;
+            EXPECT_EQ(text->text, expected->text)
+                << picture.width << "x" << picture.height << " in bands of " << band << (invert ? " inverted" : "")
+                << " at " << size.columns << " columns, threshold " << threshold;
+          }
+        }
+      }
+    }
   }
 }
 
