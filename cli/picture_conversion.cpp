@@ -72,7 +72,10 @@ DecodeReduction ReductionFor(const TextSize& size) {
   };
 }
 
-std::optional<HeldPicture> HoldPicture(PictureSource& picture, const PictureSettings& settings, std::string& error) {
+// The picture's size as converted, or nothing (with `error`) when it would be
+// larger than a picture may be.
+std::optional<PictureSize> ConvertedSize(const PictureSource& picture, const PictureSettings& settings,
+                                         std::string& error) {
   const int width = picture.width();
   const int height = picture.height();
   const PictureSize target =
@@ -82,6 +85,15 @@ std::optional<HeldPicture> HoldPicture(PictureSource& picture, const PictureSett
             std::to_string(target.height) + " pixels, more than can be converted";
     return std::nullopt;
   }
+  return target;
+}
+
+std::optional<HeldPicture> HoldPicture(PictureSource& picture, const PictureSettings& settings, std::string& error) {
+  const int width = picture.width();
+  const int height = picture.height();
+  const std::optional<PictureSize> size = ConvertedSize(picture, settings, error);
+  if (!size) return std::nullopt;
+  const PictureSize target = *size;
   HeldPicture held{target.width, target.height, {}};
   bool read = false;
   if (target.width == width && target.height == height) {
@@ -108,7 +120,8 @@ int ThresholdFor(const PictureSettings& settings, std::span<const ColorRef> pixe
 
 std::optional<PictureText> ConvertPicture(PictureSource& picture, const PictureSettings& settings,
                                           const GlyphMatcher& matcher, std::string& error) {
-  if (AsksForSize(settings.size) || settings.automatic_threshold) {
+  if (settings.automatic_threshold) {
+    // The threshold comes from the whole picture: it is held before the walk.
     std::optional<HeldPicture> held = HoldPicture(picture, settings, error);
     if (!held) return std::nullopt;
     const int threshold = ThresholdFor(settings, held->pixels);
@@ -116,13 +129,31 @@ std::optional<PictureText> ConvertPicture(PictureSource& picture, const PictureS
     conversion.TakeRows(0, held->height, held->pixels.data());
     return PictureText{conversion.Finish().text, CellsPerRow(held->width), threshold, held->width, held->height};
   }
-  const int width = picture.width();
-  StreamingTextConversion conversion(width, picture.height(), settings.threshold, matcher);
-  InvertingTaker inverting(conversion, width);
-  const bool read = settings.invert ? ReadRowsInto(picture, inverting) : ReadRowsInto(picture, conversion);
+  const std::optional<PictureSize> size = ConvertedSize(picture, settings, error);
+  if (!size) return std::nullopt;
+  // Decoder, resampler and cell walk in one pass: rows go on as they are made.
+  StreamingTextConversion conversion(size->width, size->height, settings.threshold, matcher);
+  InvertingTaker inverting(conversion, size->width);
+  bool read = false;
+  if (size->width == picture.width() && size->height == picture.height()) {
+    read = settings.invert ? ReadRowsInto(picture, inverting) : ReadRowsInto(picture, conversion);
+  } else {
+    StreamingResampler resampler(
+        picture.width(), picture.height(), size->width, size->height,
+        [&](int first_row, int rows, const std::uint8_t* pixels, std::size_t stride) {
+          if (settings.invert) {
+            inverting.TakeBgrRows(first_row, rows, pixels, stride);
+          } else {
+            conversion.TakeBgrRows(first_row, rows, pixels, stride);
+          }
+        });
+    read = ReadRowsInto(picture, resampler);
+    if (read) resampler.Finish();
+  }
   if (!read) {
     error = "cannot read the picture";
     return std::nullopt;
   }
-  return PictureText{conversion.Finish().text, CellsPerRow(width), settings.threshold, width, picture.height()};
+  return PictureText{conversion.Finish().text, CellsPerRow(size->width), settings.threshold, size->width,
+                     size->height};
 }

@@ -105,15 +105,22 @@ struct StreamingResampler::Filters {
 };
 
 StreamingResampler::StreamingResampler(int source_width, int source_height, int target_width, int target_height)
+    : StreamingResampler(source_width, source_height, target_width, target_height, {}) {
+  // Filled band by band as the rows are made: no pass that zeroes it first.
+  target_.reserve(static_cast<std::size_t>(target_width) * target_height);
+}
+
+StreamingResampler::StreamingResampler(int source_width, int source_height, int target_width, int target_height,
+                                       ResizedRowsTaker take)
     : source_width_(source_width),
       source_height_(source_height),
       target_width_(target_width),
       target_height_(target_height),
       // The same scales the library works out when it resizes a whole picture.
       x_scale_(static_cast<float>(target_width) / source_width),
-      y_scale_(static_cast<float>(target_height) / source_height) {
+      y_scale_(static_cast<float>(target_height) / source_height),
+      take_(std::move(take)) {
   CheckSides(source_width, source_height, target_width, target_height);
-  target_.resize(static_cast<std::size_t>(target_width) * target_height);
   filters_ = std::make_unique<Filters>();
   // What the library sets up for a call with these sides and scales, three
   // components, no alpha, clamped edges, linear bytes.
@@ -241,10 +248,13 @@ void StreamingResampler::ProduceRows(bool all_arrived) {
     // s - source_first for n = 0.
     const float shift = static_cast<float>(first - static_cast<double>(source_first) * y_scale_);
     f.ResizeBand(source_first, source_end - source_first, end - first, shift);
-    ColorRef* out = target_.data() + static_cast<std::size_t>(first) * target_width_;
-    const std::uint8_t* bytes = f.band.data();
-    for (std::size_t i = 0, count = std::size_t{1} * target_width_ * (end - first); i < count; ++i, bytes += 3) {
-      out[i] = MakeColor(bytes[2], bytes[1], bytes[0]);
+    if (take_) {
+      take_(first, end - first, f.band.data(), f.RowFloats());
+    } else {
+      const std::uint8_t* bytes = f.band.data();
+      for (std::size_t i = 0, count = std::size_t{1} * target_width_ * (end - first); i < count; ++i, bytes += 3) {
+        target_.push_back(MakeColor(bytes[2], bytes[1], bytes[0]));
+      }
     }
     produced_ = end;
     // Drop the source rows no later target row reaches.

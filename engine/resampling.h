@@ -6,6 +6,7 @@
 // filtered as plain bytes and edges are clamped.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct TextSize {
 // would pass the int range is held at its largest value.
 PictureSize ResizedPictureSize(int width, int height, TextSize asked);
 
+// Takes finished target rows [first_row, first_row + rows) as blue, green,
+// red bytes, `stride` bytes from row to row.
+using ResizedRowsTaker =
+    std::function<void(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride)>;
+
 // Resizes a picture handed over top to bottom in bands into a target of
 // target_width x target_height; only the source rows the next target rows
 // need (plus the filter's reach) are held at a time, each already filtered
@@ -42,6 +48,10 @@ PictureSize ResizedPictureSize(int width, int height, TextSize asked);
 class StreamingResampler {
  public:
   StreamingResampler(int source_width, int source_height, int target_width, int target_height);
+  // Hands the target rows to `take` as they are made, top first, instead of
+  // keeping them: Finish then returns nothing.
+  StreamingResampler(int source_width, int source_height, int target_width, int target_height,
+                     ResizedRowsTaker take);
   StreamingResampler(const StreamingResampler&) = delete;
   StreamingResampler& operator=(const StreamingResampler&) = delete;
   ~StreamingResampler();
@@ -53,8 +63,9 @@ class StreamingResampler {
   // decoder's own layout, taken without a pass that turns it into colours.
   void TakeBgrRows(int first_row, int rows, const std::uint8_t* bgr, std::size_t stride);
 
-  // The target picture, row by row, top first. Source rows never handed over
-  // (a damaged file) count as white.
+  // Makes the rest of the target; source rows never handed over (a damaged
+  // file) count as white. Returns the target picture, row by row, top first,
+  // unless its rows were handed over.
   std::vector<ColorRef> Finish();
 
   // How many target rows, from the top, are already final.
@@ -76,7 +87,8 @@ class StreamingResampler {
   int received_ = 0;
   int ready_ = 0;     // target rows [0, ready_) have all their source rows
   int produced_ = 0;  // target rows [0, produced_) are in target_
-  std::vector<ColorRef> target_;
+  ResizedRowsTaker take_;
+  std::vector<ColorRef> target_;  // kept when there is no taker
   struct Filters;  // the library's state, kept from band to band
   std::unique_ptr<Filters> filters_;
 };

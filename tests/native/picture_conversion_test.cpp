@@ -13,6 +13,7 @@
 #include "engine/otsu_threshold.h"
 #include "engine/text_conversion.h"
 #include "tests/native/engine_test_support.h"
+#include "tests/support/resampling_reference.h"
 #include "tests/support/text_conversion_reference.h"
 
 namespace {
@@ -115,28 +116,41 @@ TEST_F(PictureConversionTest, InvertedIsThePlainConversionOfTheInvertedPicture) 
   }
 }
 
-// Rows of bytes, in bands that are and are not whole cells, convert as
-// their colours do: plain, inverted and resized.
-TEST_F(PictureConversionTest, DecodedRowsConvertAsTheirColoursDo) {
-  const TestPicture pictures[] = {MakeTestPicture(43, 30, 5), MakeTestPicture(64, 52, 6), MakeTestPicture(3, 20, 7)};
+// Colours and a decoder's rows of bytes (in bands that are and are not
+// whole cells) both convert as the plain method converts the picture
+// resized by the library, band by band, and inverted.
+TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodConvertsThem) {
+  const TestPicture pictures[] = {MakeTestPicture(43, 30, 5), MakeTestPicture(64, 52, 6), MakeTestPicture(3, 20, 7),
+                                  MakeTestPicture(100, 40, 8)};
   for (const TestPicture& picture : pictures) {
-    for (const int band : {5, 13, 26, 100}) {
+    for (const TextSize size : {TextSize{}, TextSize{3, 0}, TextSize{0, 2}, TextSize{20, 0}}) {
       for (const bool invert : {false, true}) {
-        for (const TextSize size : {TextSize{}, TextSize{3, 0}}) {
-          for (const int threshold : {-1, 0, 366, 765}) {
-            PictureSettings settings;
-            settings.threshold = threshold;
-            settings.invert = invert;
-            settings.size = size;
-            TestSource colours(picture);
+        const PictureSize resized = ResizedPictureSize(picture.width, picture.height, size);
+        TestPicture expected_picture{resized.width, resized.height, picture.pixels};
+        if (size.columns > 0 || size.rows > 0) {
+          expected_picture.pixels = ResizePictureInLibraryBands(picture.pixels.data(), picture.width, picture.height,
+                                                                resized.width, resized.height);
+        }
+        if (invert) InvertPixels(expected_picture.pixels);
+        for (const int threshold : {-1, 0, 366, 765}) {
+          const std::string expected = PlainText(expected_picture, threshold, table_);
+          PictureSettings settings;
+          settings.threshold = threshold;
+          settings.invert = invert;
+          settings.size = size;
+          const std::string where = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " at " +
+                                    std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                                    (invert ? " inverted" : "") + ", threshold " + std::to_string(threshold);
+          std::string error;
+          TestSource colours(picture);
+          const std::optional<PictureText> text = ConvertPicture(colours, settings, GlyphMatcher(table_), error);
+          ASSERT_TRUE(text) << error;
+          EXPECT_EQ(text->text, expected) << where << " from colours";
+          for (const int band : {5, 13, 26, 100}) {
             BgrTestSource bytes(picture, band);
-            std::string error;
-            const std::optional<PictureText> expected = ConvertPicture(colours, settings, GlyphMatcher(table_), error);
-            const std::optional<PictureText> text = ConvertPicture(bytes, settings, GlyphMatcher(table_), error);
-            ASSERT_TRUE(expected && text) << error;
-            EXPECT_EQ(text->text, expected->text)
-                << picture.width << "x" << picture.height << " in bands of " << band << (invert ? " inverted" : "")
-                << " at " << size.columns << " columns, threshold " << threshold;
+            const std::optional<PictureText> decoded = ConvertPicture(bytes, settings, GlyphMatcher(table_), error);
+            ASSERT_TRUE(decoded) << error;
+            EXPECT_EQ(decoded->text, expected) << where << " from bytes in bands of " << band;
           }
         }
       }
