@@ -15,8 +15,13 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/glyph_mask_table.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
@@ -65,7 +70,13 @@ struct StreamingResampler::Filters {
   std::vector<float> across_coefficients;
   std::vector<stbir__contributors> down_contributors;
   std::vector<float> down_coefficients;
-  std::vector<float> decoded;  // one source row with the filter's margins either side
+  std::vector<float> decoded;  // one source row with the filter's margins either side, and one float more
+  // The shrinking filter across, target pixel by target pixel: the source
+  // pixel (counted from the left margin) and weight of each term, in the
+  // order the library adds them.
+  std::vector<int> term_offsets;  // terms of target pixel k: [term_offsets[k], term_offsets[k + 1])
+  std::vector<int> term_pixels;
+  std::vector<float> term_weights;
   std::vector<float> ring;     // the library's ring of target rows in the making
   std::vector<float> encode;   // enlarging downwards only
   std::vector<std::uint8_t> band;  // the band's target rows as bytes
@@ -83,7 +94,9 @@ struct StreamingResampler::Filters {
   void FilterAcross() {
     const std::size_t at = filtered.size();
     filtered.resize(at + RowFloats());  // zeroed: the library adds into it
-    if (stbir__use_width_upsampling(&info)) {
+    if (!term_offsets.empty()) {
+      ShrinkAcross(filtered.data() + at);
+    } else if (stbir__use_width_upsampling(&info)) {
       stbir__resample_horizontal_upsample(&info, filtered.data() + at);
     } else {
       stbir__resample_horizontal_downsample(&info, filtered.data() + at);
@@ -97,6 +110,58 @@ struct StreamingResampler::Filters {
     if (2 * (first_kept - first_stored) < received - first_stored) return;
     filtered.erase(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>((first_kept - first_stored) * RowFloats()));
     first_stored = first_kept;
+  }
+
+  // The library's pass across (stbir__resample_horizontal_downsample) adds
+  // each source pixel into the target pixels it reaches; the terms of a
+  // target pixel are added here in the same order, from zero, with the three
+  // components side by side in one register: the same float operations, so
+  // the same sums.
+  void ListTermsAcross() {
+#if defined(__SSE2__)
+    if (stbir__use_width_upsampling(&info)) return;
+    const int width = info.output_w;
+    std::vector<std::vector<std::pair<int, float>>> terms(width);
+    for (int x = 0; x < info.input_w + 2 * info.horizontal_filter_pixel_margin; ++x) {
+      const stbir__contributors& reach = across_contributors[x];
+      for (int k = reach.n0; k <= reach.n1; ++k) {
+        terms[k].emplace_back(x, across_coefficients[static_cast<std::size_t>(info.horizontal_coefficient_width) * x +
+                                                     (k - reach.n0)]);
+      }
+    }
+    term_offsets.push_back(0);
+    for (const auto& list : terms) {
+      for (const auto& [pixel, weight] : list) {
+        term_pixels.push_back(pixel);
+        term_weights.push_back(weight);
+      }
+      term_offsets.push_back(static_cast<int>(term_pixels.size()));
+    }
+#endif
+  }
+
+  void ShrinkAcross(float* out) {
+#if defined(__SSE2__)
+    const int width = info.output_w;
+    const float* row = decoded.data();
+    for (int k = 0; k < width; ++k) {
+      __m128 sum = _mm_setzero_ps();
+      for (int term = term_offsets[k]; term < term_offsets[k + 1]; ++term) {
+        // The fourth float is the next pixel's (or the spare one): its sum is never stored.
+        const __m128 pixel = _mm_loadu_ps(row + static_cast<std::size_t>(term_pixels[term]) * kChannels);
+        sum = _mm_add_ps(sum, _mm_mul_ps(pixel, _mm_set1_ps(term_weights[term])));
+      }
+      if (k + 1 < width) {
+        _mm_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, sum);  // the fourth is overwritten next
+      } else {
+        alignas(16) float last[4];
+        _mm_store_ps(last, sum);
+        std::memcpy(out + static_cast<std::size_t>(k) * kChannels, last, kChannels * sizeof(float));
+      }
+    }
+#else
+    (void)out;
+#endif
   }
 
   void ResizeBand(int source_first, int source_rows, int target_rows, float shift);
@@ -152,7 +217,7 @@ StreamingResampler::StreamingResampler(int source_width, int source_height, int 
   f.across_contributors.resize(info.horizontal_num_contributors);
   f.across_coefficients.resize(static_cast<std::size_t>(info.horizontal_num_contributors) *
                                info.horizontal_coefficient_width);
-  f.decoded.resize(static_cast<std::size_t>(info.decode_buffer_pixels) * kChannels);
+  f.decoded.resize(static_cast<std::size_t>(info.decode_buffer_pixels) * kChannels + 1);
   f.ring.resize(f.RowFloats() * info.ring_buffer_num_entries);
   if (stbir__use_height_upsampling(&info)) f.encode.resize(f.RowFloats());
   info.horizontal_contributors = f.across_contributors.data();
@@ -162,6 +227,14 @@ StreamingResampler::StreamingResampler(int source_width, int source_height, int 
   info.encode_buffer = f.encode.empty() ? nullptr : f.encode.data();
   stbir__calculate_filters(info.horizontal_contributors, info.horizontal_coefficients, info.horizontal_filter,
                            info.horizontal_scale, info.horizontal_shift, source_width, target_width);
+  f.ListTermsAcross();
+  // Room for the filtered rows held at most (a band's source rows, and as
+  // many forgotten ones before they are moved), so that they are not moved
+  // to grow; up to 64 MiB, past which they grow as needed.
+  const double radius = target_height <= source_height ? 0.5 / y_scale_ + 0.5 : 2.0;
+  const double band_rows = std::min(kBandRows / static_cast<double>(y_scale_) + 2 * radius + 6, source_height + 1.0);
+  constexpr double kMostReserved = (64 << 20) / sizeof(float);
+  f.filtered.reserve(static_cast<std::size_t>(std::min(2 * band_rows * f.RowFloats(), kMostReserved)));
 }
 
 StreamingResampler::~StreamingResampler() = default;
