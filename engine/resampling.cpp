@@ -88,7 +88,9 @@ struct StreamingResampler::Filters {
 
   std::size_t RowFloats() const { return static_cast<std::size_t>(info.output_w) * kChannels; }
   float* FilteredRow(int row) { return filtered.data() + static_cast<std::size_t>(row - first_stored) * RowFloats(); }
-  float* DecodedPixel(int x) { return decoded.data() + static_cast<std::size_t>(x + info.horizontal_filter_pixel_margin) * kChannels; }
+  float* DecodedPixel(int x) {
+    return decoded.data() + static_cast<std::size_t>(x + info.horizontal_filter_pixel_margin) * kChannels;
+  }
 
   // Filters `decoded` across into a new last row of `filtered`.
   void FilterAcross() {
@@ -108,7 +110,8 @@ struct StreamingResampler::Filters {
   void KeepFrom(int row, int received) {
     first_kept = std::max(first_kept, row);
     if (2 * (first_kept - first_stored) < received - first_stored) return;
-    filtered.erase(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>((first_kept - first_stored) * RowFloats()));
+    const std::size_t forgotten = static_cast<std::size_t>(first_kept - first_stored) * RowFloats();
+    filtered.erase(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>(forgotten));
     first_stored = first_kept;
   }
 
