@@ -39,7 +39,8 @@ struct PictureText {
   int height = 0;
 };
 
-// Converts the picture, reading its rows once: straight from the decoder
-// when the picture need not be held whole (no size, no automatic threshold).
+// Converts the picture, reading its rows once: from the decoder through the
+// resampler (when a size is asked for) to the cell walk as they come, unless
+// the automatic threshold needs the whole picture first.
 std::optional<PictureText> ConvertPicture(PictureSource& picture, const PictureSettings& settings,
                                           const GlyphMatcher& matcher, std::string& error);

@@ -3,6 +3,8 @@
 // over top to bottom in bands. Platform twins open it: the Windows build loads
 // it as the application does, into the source image slot; the native build
 // decodes it straight from the file.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 
 // Takes rows [first_row, first_row + rows), `width` colours each, top first.
 using RowsTaker = std::function<void(int first_row, int rows, const ColorRef* pixels)>;
+// The same rows as blue, green, red bytes, `stride` bytes from row to row.
+using BgrRowsTaker = std::function<void(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride)>;
 
 class PictureSource {
  public:
@@ -22,6 +26,11 @@ class PictureSource {
   // come out white, as in the application. Call it once. False when the
   // pixels could not be had (some rows may have been handed over).
   virtual bool ReadRows(const RowsTaker& take) = 0;
+  // A source whose pixels are decoded as blue, green, red bytes can hand them
+  // over so, sparing the pass that makes colours of them: then HasBgrRows is
+  // true and ReadBgrRows reads as ReadRows does.
+  virtual bool HasBgrRows() const { return false; }
+  virtual bool ReadBgrRows(const BgrRowsTaker&) { return false; }
 };
 
 // The picture in `path`, recognised by content; null when the file holds no

@@ -20,8 +20,10 @@
 
 namespace {
 
-// Rows per band from the decoder: a few hundred kilobytes for the widest picture.
-constexpr std::uint32_t kBandRows = 16;
+// Rows per band from the decoder: a band of cells, so that the conversion
+// thresholds the rows where the decoder wrote them. A few hundred kilobytes
+// for the widest picture.
+constexpr std::uint32_t kBandRows = 13;
 
 // Streams the rows of the picture the current decoder took, band by band,
 // so a large picture is never held whole.
@@ -30,32 +32,37 @@ class DecoderPicture : public PictureSource {
   DecoderPicture(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
   int width() const override { return static_cast<int>(width_); }
   int height() const override { return static_cast<int>(height_); }
+  bool HasBgrRows() const override { return true; }
 
-  bool ReadRows(const RowsTaker& take) override {
+  bool ReadBgrRows(const BgrRowsTaker& take) override {
     const std::size_t stride = PixelBufferStride(width_);
     std::vector<std::uint8_t> band(stride * kBandRows);
-    std::vector<ColorRef> colours(std::size_t{width_} * kBandRows);
     std::uint32_t delivered = 0;
     const RowBand rows{band.data(), stride, kBandRows, [&](std::uint32_t first_row, std::uint32_t count) {
-                         for (std::uint32_t r = 0; r < count; ++r) {
-                           const std::uint8_t* source = band.data() + r * stride;
-                           ColorRef* line = &colours[std::size_t{r} * width_];
-                           for (std::uint32_t x = 0; x < width_; ++x, source += 3) {
-                             line[x] = MakeColor(source[2], source[1], source[0]);
-                           }
-                         }
-                         take(static_cast<int>(first_row), static_cast<int>(count), colours.data());
+                         take(static_cast<int>(first_row), static_cast<int>(count), band.data(), stride);
                          delivered = first_row + count;
                        }};
     if (!RunImageDecoderInBands(rows)) return false;
     // Rows a damaged file never reached are white, as the application has them.
-    std::fill(colours.begin(), colours.end(), kWhite);
+    std::fill(band.begin(), band.end(), std::uint8_t{0xFF});
     while (delivered < height_) {
       const std::uint32_t count = std::min(kBandRows, height_ - delivered);
-      take(static_cast<int>(delivered), static_cast<int>(count), colours.data());
+      take(static_cast<int>(delivered), static_cast<int>(count), band.data(), stride);
       delivered += count;
     }
     return true;
+  }
+
+  bool ReadRows(const RowsTaker& take) override {
+    std::vector<ColorRef> colours(std::size_t{width_} * kBandRows);
+    return ReadBgrRows([&](int first_row, int rows, const std::uint8_t* pixels, std::size_t stride) {
+      for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* source = pixels + r * stride;
+        ColorRef* line = &colours[std::size_t{width_} * r];
+        for (std::uint32_t x = 0; x < width_; ++x, source += 3) line[x] = MakeColor(source[2], source[1], source[0]);
+      }
+      take(first_row, rows, colours.data());
+    });
   }
 
  private:

@@ -1,13 +1,27 @@
+// The resampling library (stb_image_resize, compiled into this file) works
+// out its filters for every call: across the picture once per call, and the
+// normalising of a shrinking filter takes time in proportion to the product
+// of the two sides. Called once per band, that was most of a resize. Here the
+// library's own steps run from state kept for the whole picture: its filter
+// across is worked out once, each source row is read and filtered across
+// once, and each band of 32 target rows gets its filter down and its pass
+// down exactly as one library call over the band's source rows makes them,
+// so every byte stays what those calls give.
 #include "engine/resampling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <limits>
-#include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/glyph_mask_table.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
@@ -17,8 +31,9 @@ namespace {
 
 constexpr int kChannels = 3;
 
-// Target rows made per call into the library: each call filters the rows
-// around its band again, so very thin bands would cost more.
+// Target rows made per band. The band's source rows are filtered down with
+// the band's own offset, so this number is part of the result: changing it
+// changes bytes of enlarged pictures.
 constexpr int kBandRows = 32;
 
 stbir_filter FilterFor(int source_side, int target_side) {
@@ -32,49 +47,200 @@ int ScaledSide(int side, std::int64_t numerator, std::int64_t denominator) {
   return static_cast<int>(std::clamp<std::int64_t>(scaled, 1, std::numeric_limits<int>::max()));
 }
 
-void ToRgb(const ColorRef* pixels, std::size_t count, unsigned char* rgb) {
-  for (std::size_t i = 0; i < count; ++i) {
-    rgb[3 * i] = static_cast<unsigned char>(RedOf(pixels[i]));
-    rgb[3 * i + 1] = static_cast<unsigned char>(GreenOf(pixels[i]));
-    rgb[3 * i + 2] = static_cast<unsigned char>(BlueOf(pixels[i]));
-  }
-}
-
-void FromRgb(const unsigned char* rgb, std::size_t count, ColorRef* pixels) {
-  for (std::size_t i = 0; i < count; ++i) pixels[i] = MakeColor(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-}
-
 void CheckSides(int source_width, int source_height, int target_width, int target_height) {
   if (source_width < 1 || source_height < 1 || target_width < 1 || target_height < 1) {
     throw std::invalid_argument("a picture to resize needs sides of at least 1");
   }
 }
 
+// A byte as the library reads it in linear space: byte / 255, a float.
+constexpr std::array<float, 256> kByteAsFloat = [] {
+  std::array<float, 256> values{};
+  for (int i = 0; i < 256; ++i) values[i] = static_cast<float>(i) / 255.0f;
+  return values;
+}();
+
 }  // namespace
 
-PictureSize ResizedPictureSize(int width, int height, TextSize asked) {
-  if (width < 1 || height < 1 || (asked.columns <= 0 && asked.rows <= 0)) return {width, height};
-  const std::int64_t asked_width = std::int64_t{CELL_WIDTH} * asked.columns - 1;
-  const std::int64_t asked_height = std::int64_t{CELL_HEIGHT} * asked.rows - 1;
-  // The width decides when only columns are asked, or when its scale
-  // asked_width / width is the smaller: asked_width * height <= asked_height * width.
-  const bool width_decides =
-      asked.rows <= 0 || (asked.columns > 0 && asked_width * height <= asked_height * width);
-  if (width_decides) return {static_cast<int>(asked_width), ScaledSide(height, asked_width, width)};
-  return {ScaledSide(width, asked_height, height), static_cast<int>(asked_height)};
-}
+// The library's state for one picture. Components are kept in blue, green,
+// red order throughout: the library filters each on its own.
+struct StreamingResampler::Filters {
+  stbir__info info{};
+  std::vector<stbir__contributors> across_contributors;
+  std::vector<float> across_coefficients;
+  std::vector<stbir__contributors> down_contributors;
+  std::vector<float> down_coefficients;
+  std::vector<float> decoded;  // one source row with the filter's margins either side, and one float more
+  // The shrinking filter across, target pixel by target pixel: the source
+  // pixel (counted from the left margin) and weight of each term, in the
+  // order the library adds them.
+  std::vector<int> term_offsets;  // terms of target pixel k: [term_offsets[k], term_offsets[k + 1])
+  std::vector<int> term_pixels;
+  std::vector<float> term_weights;
+  std::vector<float> ring;     // the library's ring of target rows in the making
+  std::vector<float> encode;   // enlarging downwards only
+  std::vector<std::uint8_t> band;  // the band's target rows as bytes
+  // Source rows filtered across, target_width * 3 floats each: rows
+  // [first_kept, received) of the picture, stored from `first_stored` on.
+  std::vector<float> filtered;
+  int first_stored = 0;
+  int first_kept = 0;
+
+  std::size_t RowFloats() const { return static_cast<std::size_t>(info.output_w) * kChannels; }
+  float* FilteredRow(int row) { return filtered.data() + static_cast<std::size_t>(row - first_stored) * RowFloats(); }
+  float* DecodedPixel(int x) {
+    return decoded.data() + static_cast<std::size_t>(x + info.horizontal_filter_pixel_margin) * kChannels;
+  }
+
+  // Filters `decoded` across into a new last row of `filtered`.
+  void FilterAcross() {
+    const std::size_t at = filtered.size();
+    filtered.resize(at + RowFloats());  // zeroed: the library adds into it
+    if (!term_offsets.empty()) {
+      ShrinkAcross(filtered.data() + at);
+    } else if (stbir__use_width_upsampling(&info)) {
+      stbir__resample_horizontal_upsample(&info, filtered.data() + at);
+    } else {
+      stbir__resample_horizontal_downsample(&info, filtered.data() + at);
+    }
+  }
+
+  // Forgets the rows above `row`, moving the rest only once the forgotten
+  // ones are the greater part, so each row moves about once.
+  void KeepFrom(int row, int received) {
+    first_kept = std::max(first_kept, row);
+    if (2 * (first_kept - first_stored) < received - first_stored) return;
+    const std::size_t forgotten = static_cast<std::size_t>(first_kept - first_stored) * RowFloats();
+    filtered.erase(filtered.begin(), filtered.begin() + static_cast<std::ptrdiff_t>(forgotten));
+    first_stored = first_kept;
+  }
+
+  // The library's pass across (stbir__resample_horizontal_downsample) adds
+  // each source pixel into the target pixels it reaches; the terms of a
+  // target pixel are added here in the same order, from zero, with the three
+  // components side by side in one register: the same float operations, so
+  // the same sums.
+  void ListTermsAcross() {
+#if defined(__SSE2__)
+    if (stbir__use_width_upsampling(&info)) return;
+    const int width = info.output_w;
+    std::vector<std::vector<std::pair<int, float>>> terms(width);
+    for (int x = 0; x < info.input_w + 2 * info.horizontal_filter_pixel_margin; ++x) {
+      const stbir__contributors& reach = across_contributors[x];
+      for (int k = reach.n0; k <= reach.n1; ++k) {
+        terms[k].emplace_back(x, across_coefficients[static_cast<std::size_t>(info.horizontal_coefficient_width) * x +
+                                                     (k - reach.n0)]);
+      }
+    }
+    term_offsets.push_back(0);
+    for (const auto& list : terms) {
+      for (const auto& [pixel, weight] : list) {
+        term_pixels.push_back(pixel);
+        term_weights.push_back(weight);
+      }
+      term_offsets.push_back(static_cast<int>(term_pixels.size()));
+    }
+#endif
+  }
+
+  void ShrinkAcross(float* out) {
+#if defined(__SSE2__)
+    const int width = info.output_w;
+    const float* row = decoded.data();
+    for (int k = 0; k < width; ++k) {
+      __m128 sum = _mm_setzero_ps();
+      for (int term = term_offsets[k]; term < term_offsets[k + 1]; ++term) {
+        // The fourth float is the next pixel's (or the spare one): its sum is never stored.
+        const __m128 pixel = _mm_loadu_ps(row + static_cast<std::size_t>(term_pixels[term]) * kChannels);
+        sum = _mm_add_ps(sum, _mm_mul_ps(pixel, _mm_set1_ps(term_weights[term])));
+      }
+      if (k + 1 < width) {
+        _mm_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, sum);  // the fourth is overwritten next
+      } else {
+        alignas(16) float last[4];
+        _mm_store_ps(last, sum);
+        std::memcpy(out + static_cast<std::size_t>(k) * kChannels, last, kChannels * sizeof(float));
+      }
+    }
+#else
+    (void)out;
+#endif
+  }
+
+  void ResizeBand(int source_first, int source_rows, int target_rows, float shift);
+  void ShrinkDown(int source_first);
+  void EnlargeDown(int source_first);
+};
 
 StreamingResampler::StreamingResampler(int source_width, int source_height, int target_width, int target_height)
+    : StreamingResampler(source_width, source_height, target_width, target_height, {}) {
+  // Filled band by band as the rows are made: no pass that zeroes it first.
+  target_.reserve(static_cast<std::size_t>(target_width) * target_height);
+}
+
+StreamingResampler::StreamingResampler(int source_width, int source_height, int target_width, int target_height,
+                                       ResizedRowsTaker take)
     : source_width_(source_width),
       source_height_(source_height),
       target_width_(target_width),
       target_height_(target_height),
       // The same scales the library works out when it resizes a whole picture.
       x_scale_(static_cast<float>(target_width) / source_width),
-      y_scale_(static_cast<float>(target_height) / source_height) {
+      y_scale_(static_cast<float>(target_height) / source_height),
+      take_(std::move(take)) {
   CheckSides(source_width, source_height, target_width, target_height);
-  target_.resize(static_cast<std::size_t>(target_width) * target_height);
+  filters_ = std::make_unique<Filters>();
+  // What the library sets up for a call with these sides and scales, three
+  // components, no alpha, clamped edges, linear bytes.
+  stbir__info& info = filters_->info;
+  stbir__setup(&info, source_width, 1, target_width, 1, kChannels);
+  float transform[4] = {x_scale_, y_scale_, 0.0f, 0.0f};
+  stbir__calculate_transform(&info, 0, 0, 1, 1, transform);
+  stbir__choose_filter(&info, FilterFor(source_width, target_width), FilterFor(source_height, target_height));
+  info.alpha_channel = STBIR_ALPHA_CHANNEL_NONE;
+  info.flags = STBIR_FLAG_ALPHA_USES_COLORSPACE | STBIR_FLAG_ALPHA_PREMULTIPLIED;
+  info.type = STBIR_TYPE_UINT8;
+  info.edge_horizontal = STBIR_EDGE_CLAMP;
+  info.edge_vertical = STBIR_EDGE_CLAMP;
+  info.colorspace = STBIR_COLORSPACE_LINEAR;
+  info.horizontal_coefficient_width = stbir__get_coefficient_width(info.horizontal_filter, info.horizontal_scale);
+  info.vertical_coefficient_width = stbir__get_coefficient_width(info.vertical_filter, info.vertical_scale);
+  info.horizontal_filter_pixel_width = stbir__get_filter_pixel_width(info.horizontal_filter, info.horizontal_scale);
+  info.vertical_filter_pixel_width = stbir__get_filter_pixel_width(info.vertical_filter, info.vertical_scale);
+  info.horizontal_filter_pixel_margin = stbir__get_filter_pixel_margin(info.horizontal_filter, info.horizontal_scale);
+  info.vertical_filter_pixel_margin = stbir__get_filter_pixel_margin(info.vertical_filter, info.vertical_scale);
+  info.horizontal_num_contributors =
+      stbir__get_contributors(info.horizontal_scale, info.horizontal_filter, source_width, target_width);
+  // One extra entry, as the library has it, for rounding in its floats.
+  info.ring_buffer_num_entries = info.vertical_filter_pixel_width + 1;
+  info.ring_buffer_length_bytes = static_cast<int>(filters_->RowFloats() * sizeof(float));
+  info.decode_buffer_pixels = source_width + info.horizontal_filter_pixel_margin * 2;
+
+  Filters& f = *filters_;
+  f.across_contributors.resize(info.horizontal_num_contributors);
+  f.across_coefficients.resize(static_cast<std::size_t>(info.horizontal_num_contributors) *
+                               info.horizontal_coefficient_width);
+  f.decoded.resize(static_cast<std::size_t>(info.decode_buffer_pixels) * kChannels + 1);
+  f.ring.resize(f.RowFloats() * info.ring_buffer_num_entries);
+  if (stbir__use_height_upsampling(&info)) f.encode.resize(f.RowFloats());
+  info.horizontal_contributors = f.across_contributors.data();
+  info.horizontal_coefficients = f.across_coefficients.data();
+  info.decode_buffer = f.decoded.data();
+  info.ring_buffer = f.ring.data();
+  info.encode_buffer = f.encode.empty() ? nullptr : f.encode.data();
+  stbir__calculate_filters(info.horizontal_contributors, info.horizontal_coefficients, info.horizontal_filter,
+                           info.horizontal_scale, info.horizontal_shift, source_width, target_width);
+  f.ListTermsAcross();
+  // Room for the filtered rows held at most (a band's source rows, and as
+  // many forgotten ones before they are moved), so that they are not moved
+  // to grow; up to 64 MiB, past which they grow as needed.
+  const double radius = target_height <= source_height ? 0.5 / y_scale_ + 0.5 : 2.0;
+  const double band_rows = std::min(kBandRows / static_cast<double>(y_scale_) + 2 * radius + 6, source_height + 1.0);
+  constexpr double kMostReserved = (64 << 20) / sizeof(float);
+  f.filtered.reserve(static_cast<std::size_t>(std::min(2 * band_rows * f.RowFloats(), kMostReserved)));
 }
+
+StreamingResampler::~StreamingResampler() = default;
 
 // Source row i (centre i + 0.5) reaches target row n (centre (n + 0.5) / s in
 // source units) when they are less than the filter's radius apart: for the box
@@ -94,79 +260,178 @@ int StreamingResampler::LastSourceRow(int target_row) const {
   return static_cast<int>(std::clamp(last, 0.0, source_height_ - 1.0));
 }
 
-void StreamingResampler::AppendRow(const ColorRef* pixels) {
-  const std::size_t at = window_.size();
-  window_.resize(at + static_cast<std::size_t>(source_width_) * kChannels);
-  if (pixels != nullptr) {
-    ToRgb(pixels, source_width_, window_.data() + at);
-  } else {
-    std::fill(window_.begin() + at, window_.end(), 255);
+// Reads one source row (`decode` fills the pixels [0, width) of the row
+// buffer), widens it by the clamped edges and filters it across.
+template <typename Row>
+void StreamingResampler::TakeRow(int row, const Row& decode) {
+  Filters& f = *filters_;
+  if (row != received_ || row >= source_height_) return;
+  decode(f.DecodedPixel(0));
+  const int margin = f.info.horizontal_filter_pixel_margin;
+  for (int x = -margin; x < 0; ++x) std::memcpy(f.DecodedPixel(x), f.DecodedPixel(0), kChannels * sizeof(float));
+  for (int x = source_width_; x < source_width_ + margin; ++x) {
+    std::memcpy(f.DecodedPixel(x), f.DecodedPixel(source_width_ - 1), kChannels * sizeof(float));
   }
+  f.FilterAcross();
   ++received_;
-}
-
-void StreamingResampler::TakeRows(int first_row, int rows, const ColorRef* pixels) {
-  while (received_ < first_row && received_ < source_height_) AppendRow(nullptr);
-  for (int row = std::max(first_row, received_); row < first_row + rows && row < source_height_; ++row) {
-    AppendRow(pixels + static_cast<std::size_t>(row - first_row) * source_width_);
-  }
   ProduceRows(false);
 }
 
+void StreamingResampler::TakeRows(int first_row, int rows, const ColorRef* pixels) {
+  const auto white = [this](float* out) { std::fill(out, out + std::size_t{3} * source_width_, 1.0f); };
+  while (received_ < first_row && received_ < source_height_) TakeRow(received_, white);
+  for (int row = std::max(first_row, received_); row < first_row + rows && row < source_height_; ++row) {
+    const ColorRef* line = pixels + static_cast<std::size_t>(row - first_row) * source_width_;
+    TakeRow(row, [&](float* out) {
+      for (int x = 0; x < source_width_; ++x, out += kChannels) {
+        out[0] = kByteAsFloat[BlueOf(line[x])];
+        out[1] = kByteAsFloat[GreenOf(line[x])];
+        out[2] = kByteAsFloat[RedOf(line[x])];
+      }
+    });
+  }
+}
+
+void StreamingResampler::TakeBgrRows(int first_row, int rows, const std::uint8_t* bgr, std::size_t stride) {
+  const auto white = [this](float* out) { std::fill(out, out + std::size_t{3} * source_width_, 1.0f); };
+  while (received_ < first_row && received_ < source_height_) TakeRow(received_, white);
+  for (int row = std::max(first_row, received_); row < first_row + rows && row < source_height_; ++row) {
+    const std::uint8_t* line = bgr + static_cast<std::size_t>(row - first_row) * stride;
+    TakeRow(row, [&](float* out) {
+      const std::size_t count = std::size_t{kChannels} * source_width_;
+      for (std::size_t i = 0; i < count; ++i) out[i] = kByteAsFloat[line[i]];
+    });
+  }
+}
+
 std::vector<ColorRef> StreamingResampler::Finish() {
-  while (received_ < source_height_) AppendRow(nullptr);
+  const auto white = [this](float* out) { std::fill(out, out + std::size_t{3} * source_width_, 1.0f); };
+  while (received_ < source_height_) TakeRow(received_, white);
   ProduceRows(true);
   return std::move(target_);
 }
 
 void StreamingResampler::ProduceRows(bool all_arrived) {
   while (ready_ < target_height_ && (received_ == source_height_ || LastSourceRow(ready_) < received_)) ++ready_;
-  const std::size_t row_bytes = static_cast<std::size_t>(source_width_) * kChannels;
-  std::vector<unsigned char> out;
+  Filters& f = *filters_;
   while (produced_ < ready_ && (all_arrived || ready_ - produced_ >= kBandRows || ready_ == target_height_)) {
     const int first = produced_;
     const int end = std::min(ready_, first + kBandRows);
     const int source_first = FirstSourceRow(first);
     const int source_end = LastSourceRow(end - 1) + 1;
-    // The band's target rows in the window's own coordinates: target row n
-    // maps to source (n + 0.5 + shift) / s, which must equal (first + 0.5) /
+    // The band's target rows in its source rows' own coordinates: target row
+    // n maps to source (n + 0.5 + shift) / s, which must equal (first + 0.5) /
     // s - source_first for n = 0.
     const float shift = static_cast<float>(first - static_cast<double>(source_first) * y_scale_);
-    out.resize(static_cast<std::size_t>(target_width_) * (end - first) * kChannels);
-    const unsigned char* in = window_.data() + (source_first - window_first_) * row_bytes;
-    if (!stbir_resize_subpixel(in, source_width_, source_end - source_first, static_cast<int>(row_bytes), out.data(),
-                               target_width_, end - first, target_width_ * kChannels, STBIR_TYPE_UINT8, kChannels,
-                               STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP,
-                               FilterFor(source_width_, target_width_), FilterFor(source_height_, target_height_),
-                               STBIR_COLORSPACE_LINEAR, nullptr, x_scale_, y_scale_, 0.0f, shift)) {
-      throw std::bad_alloc();
-    }
-    FromRgb(out.data(), out.size() / kChannels, target_.data() + static_cast<std::size_t>(first) * target_width_);
-    produced_ = end;
-    // Drop the source rows no later target row reaches.
-    if (produced_ < target_height_) {
-      const int keep_from = std::min(FirstSourceRow(produced_), received_);
-      if (keep_from > window_first_) {
-        window_.erase(window_.begin(), window_.begin() + (keep_from - window_first_) * row_bytes);
-        window_first_ = keep_from;
+    f.ResizeBand(source_first, source_end - source_first, end - first, shift);
+    if (take_) {
+      take_(first, end - first, f.band.data(), f.RowFloats());
+    } else {
+      const std::uint8_t* bytes = f.band.data();
+      for (std::size_t i = 0, count = std::size_t{1} * target_width_ * (end - first); i < count; ++i, bytes += 3) {
+        target_.push_back(MakeColor(bytes[2], bytes[1], bytes[0]));
       }
     }
+    produced_ = end;
+    // Drop the source rows no later target row reaches.
+    if (produced_ < target_height_) f.KeepFrom(std::min(FirstSourceRow(produced_), received_), received_);
   }
 }
 
-std::vector<ColorRef> ResizePicture(const ColorRef* pixels, int source_width, int source_height, int target_width,
-                                    int target_height) {
-  CheckSides(source_width, source_height, target_width, target_height);
-  std::vector<unsigned char> in(static_cast<std::size_t>(source_width) * source_height * kChannels);
-  ToRgb(pixels, in.size() / kChannels, in.data());
-  std::vector<unsigned char> out(static_cast<std::size_t>(target_width) * target_height * kChannels);
-  if (!stbir_resize(in.data(), source_width, source_height, source_width * kChannels, out.data(), target_width,
-                    target_height, target_width * kChannels, STBIR_TYPE_UINT8, kChannels, STBIR_ALPHA_CHANNEL_NONE, 0,
-                    STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, FilterFor(source_width, target_width),
-                    FilterFor(source_height, target_height), STBIR_COLORSPACE_LINEAR, nullptr)) {
-    throw std::bad_alloc();
+// What one library call over source rows [source_first, source_first +
+// source_rows) with this vertical offset makes: the filter down, worked out
+// for these sides, then the pass down over the rows already filtered across.
+void StreamingResampler::Filters::ResizeBand(int source_first, int source_rows, int target_rows, float shift) {
+  info.input_h = source_rows;
+  info.output_h = target_rows;
+  info.vertical_shift = shift;
+  info.vertical_num_contributors =
+      stbir__get_contributors(info.vertical_scale, info.vertical_filter, source_rows, target_rows);
+  // Zeroed, as the library's own memory is before it works out a filter.
+  down_contributors.assign(info.vertical_num_contributors, stbir__contributors{});
+  down_coefficients.assign(static_cast<std::size_t>(info.vertical_num_contributors) * info.vertical_coefficient_width,
+                           0.0f);
+  info.vertical_contributors = down_contributors.data();
+  info.vertical_coefficients = down_coefficients.data();
+  stbir__calculate_filters(info.vertical_contributors, info.vertical_coefficients, info.vertical_filter,
+                           info.vertical_scale, info.vertical_shift, source_rows, target_rows);
+  band.resize(RowFloats() * target_rows);
+  info.output_data = band.data();
+  info.output_stride_bytes = static_cast<int>(RowFloats());
+  info.ring_buffer_begin_index = -1;  // empty
+  if (stbir__use_height_upsampling(&info)) {
+    EnlargeDown(source_first);
+  } else {
+    ShrinkDown(source_first);
   }
-  std::vector<ColorRef> result(static_cast<std::size_t>(target_width) * target_height);
-  FromRgb(out.data(), result.size(), result.data());
-  return result;
+}
+
+// The library's loop for shrinking downwards (stbir__buffer_loop_downsample):
+// each source row is added into the target rows it reaches. Rows above and
+// below the band's source rows read as its edge rows.
+void StreamingResampler::Filters::ShrinkDown(int source_first) {
+  const float scale = info.vertical_scale;
+  const float source_radius = stbir__filter_info_table[info.vertical_filter].support(scale) / scale;
+  const int margin = info.vertical_filter_pixel_margin;
+  for (int y = -margin; y < info.input_h + margin; ++y) {
+    float out_center_of_in = 0;
+    int out_first = 0;
+    int out_last = 0;
+    stbir__calculate_sample_range_downsample(y, source_radius, scale, info.vertical_shift, &out_first, &out_last,
+                                             &out_center_of_in);
+    if (out_last < 0 || out_first >= info.output_h) continue;
+    stbir__empty_ring_buffer(&info, out_first);
+    info.horizontal_buffer = FilteredRow(source_first + std::clamp(y, 0, info.input_h - 1));
+    if (info.ring_buffer_begin_index < 0) stbir__add_empty_ring_buffer_entry(&info, out_first);
+    while (out_last > info.ring_buffer_last_scanline) {
+      stbir__add_empty_ring_buffer_entry(&info, info.ring_buffer_last_scanline + 1);
+    }
+    stbir__resample_vertical_downsample(&info, y);
+  }
+  stbir__empty_ring_buffer(&info, info.output_h);
+  info.horizontal_buffer = nullptr;
+}
+
+// The library's loop for enlarging downwards (stbir__buffer_loop_upsample):
+// each target row is made from the source rows around it, held in the ring.
+void StreamingResampler::Filters::EnlargeDown(int source_first) {
+  const float scale = info.vertical_scale;
+  const float target_radius = stbir__filter_info_table[info.vertical_filter].support(1 / scale) * scale;
+  const auto load = [&](int y) {
+    float* entry = stbir__add_empty_ring_buffer_entry(&info, y);
+    std::memcpy(entry, FilteredRow(source_first + std::clamp(y, 0, info.input_h - 1)), RowFloats() * sizeof(float));
+  };
+  for (int y = 0; y < info.output_h; ++y) {
+    float in_center_of_out = 0;
+    int in_first = 0;
+    int in_last = 0;
+    stbir__calculate_sample_range_upsample(y, target_radius, scale, info.vertical_shift, &in_first, &in_last,
+                                           &in_center_of_out);
+    // Drop the rows no longer needed.
+    while (info.ring_buffer_begin_index >= 0 && in_first > info.ring_buffer_first_scanline) {
+      if (info.ring_buffer_first_scanline == info.ring_buffer_last_scanline) {
+        info.ring_buffer_begin_index = -1;
+        info.ring_buffer_first_scanline = 0;
+        info.ring_buffer_last_scanline = 0;
+        break;
+      }
+      ++info.ring_buffer_first_scanline;
+      info.ring_buffer_begin_index = (info.ring_buffer_begin_index + 1) % info.ring_buffer_num_entries;
+    }
+    if (info.ring_buffer_begin_index < 0) load(in_first);
+    while (in_last > info.ring_buffer_last_scanline) load(info.ring_buffer_last_scanline + 1);
+    stbir__resample_vertical_upsample(&info, y);
+  }
+}
+
+PictureSize ResizedPictureSize(int width, int height, TextSize asked) {
+  if (width < 1 || height < 1 || (asked.columns <= 0 && asked.rows <= 0)) return {width, height};
+  const std::int64_t asked_width = std::int64_t{CELL_WIDTH} * asked.columns - 1;
+  const std::int64_t asked_height = std::int64_t{CELL_HEIGHT} * asked.rows - 1;
+  // The width decides when only columns are asked, or when its scale
+  // asked_width / width is the smaller: asked_width * height <= asked_height * width.
+  const bool width_decides =
+      asked.rows <= 0 || (asked.columns > 0 && asked_width * height <= asked_height * width);
+  if (width_decides) return {static_cast<int>(asked_width), ScaledSide(height, asked_width, width)};
+  return {ScaledSide(width, asked_height, height), static_cast<int>(asked_height)};
 }

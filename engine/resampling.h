@@ -4,6 +4,10 @@
 // Shrinking averages areas (a box filter over the covered pixels), enlarging
 // interpolates (Catmull-Rom), each axis by its own scale; components are
 // filtered as plain bytes and edges are clamped.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "imaging/color.h"
@@ -29,29 +33,49 @@ struct TextSize {
 // would pass the int range is held at its largest value.
 PictureSize ResizedPictureSize(int width, int height, TextSize asked);
 
+// Takes finished target rows [first_row, first_row + rows) as blue, green,
+// red bytes, `stride` bytes from row to row.
+using ResizedRowsTaker =
+    std::function<void(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride)>;
+
 // Resizes a picture handed over top to bottom in bands into a target of
 // target_width x target_height; only the source rows the next target rows
-// need (plus the filter's reach) are held at a time. Every side must be at
-// least 1 (else std::invalid_argument).
+// need (plus the filter's reach) are held at a time, each already filtered
+// across. Target rows are made in bands of 32, each as one call of the
+// resampling library over the source rows it reaches would make them, so the
+// result does not depend on how the source is handed over. Every side must be
+// at least 1 (else std::invalid_argument).
 class StreamingResampler {
  public:
   StreamingResampler(int source_width, int source_height, int target_width, int target_height);
+  // Hands the target rows to `take` as they are made, top first, instead of
+  // keeping them: Finish then returns nothing.
+  StreamingResampler(int source_width, int source_height, int target_width, int target_height,
+                     ResizedRowsTaker take);
+  StreamingResampler(const StreamingResampler&) = delete;
+  StreamingResampler& operator=(const StreamingResampler&) = delete;
+  ~StreamingResampler();
 
   // Rows in order, top first, source_width pixels each. Rows skipped over count
   // as white; rows handed over again or below the picture are ignored.
   void TakeRows(int first_row, int rows, const ColorRef* pixels);
+  // The same for rows of blue, green, red bytes, `stride` bytes apart: a
+  // decoder's own layout, taken without a pass that turns it into colours.
+  void TakeBgrRows(int first_row, int rows, const std::uint8_t* bgr, std::size_t stride);
 
-  // The target picture, row by row, top first. Source rows never handed over
-  // (a damaged file) count as white.
+  // Makes the rest of the target; source rows never handed over (a damaged
+  // file) count as white. Returns the target picture, row by row, top first,
+  // unless its rows were handed over.
   std::vector<ColorRef> Finish();
 
   // How many target rows, from the top, are already final.
   int FinishedRows() const { return produced_; }
 
  private:
+  template <typename Row>
+  void TakeRow(int row, const Row& decode);
   int FirstSourceRow(int target_row) const;
   int LastSourceRow(int target_row) const;
-  void AppendRow(const ColorRef* pixels);
   void ProduceRows(bool all_arrived);
 
   int source_width_;
@@ -60,14 +84,11 @@ class StreamingResampler {
   int target_height_;
   float x_scale_;
   float y_scale_;
-  std::vector<unsigned char> window_;  // red, green, blue of source rows [window_first_, received_)
-  int window_first_ = 0;
   int received_ = 0;
   int ready_ = 0;     // target rows [0, ready_) have all their source rows
   int produced_ = 0;  // target rows [0, produced_) are in target_
-  std::vector<ColorRef> target_;
+  ResizedRowsTaker take_;
+  std::vector<ColorRef> target_;  // kept when there is no taker
+  struct Filters;  // the library's state, kept from band to band
+  std::unique_ptr<Filters> filters_;
 };
-
-// The same resize on a whole picture at once.
-std::vector<ColorRef> ResizePicture(const ColorRef* pixels, int source_width, int source_height, int target_width,
-                                    int target_height);

@@ -1,9 +1,11 @@
 #include "engine/text_conversion.h"
 
 #include "engine/cell_text_builder.h"
+#include "engine/ink_bits.h"
 #include "engine/recent_cell_codes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -117,18 +119,47 @@ int RecentSlotBits(int width, int height) {
 }
 }  // namespace
 
+void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, int width, int rows, int threshold,
+                               std::vector<CellBits>& cells) {
+  const int cells_per_row = CellsPerRow(width);
+  const bool outside_is_ink = IsInk(kInvalidColor, threshold);
+  if (width <= 0 || rows <= 0) {
+    cells.assign(cells_per_row, outside_is_ink ? kAllInk : CellBits{});
+    return;
+  }
+  const int limit = std::clamp(threshold, -1, 765) + 1;
+  const int full_cells = width / CELL_WIDTH;
+  const int rest = width % CELL_WIDTH;
+  cells.assign(cells_per_row, outside_is_ink ? RowsFrom(rows) : CellBits{});
+  // A row's ink bits, cell by cell: the row is read once, eight pixels at a time.
+  thread_local std::vector<std::uint8_t> row_bits;
+  row_bits.resize(full_cells);
+  for (int y = 0; y < rows; ++y) {
+    const std::uint8_t* line = pixels + static_cast<std::size_t>(y) * stride;
+    InkBitsOfBgrRow(line, full_cells, limit, row_bits.data());
+    for (int cell = 0; cell < full_cells; ++cell) SetCellRow(cells[cell], y, row_bits[cell]);
+    // The last cell of a row always reaches past the right edge.
+    const std::uint8_t* last = line + std::size_t{3} * full_cells * CELL_WIDTH;
+    unsigned row = outside_is_ink ? 0xFFu << rest : 0u;
+    for (int x = 0; x < rest; ++x) {
+      row |= static_cast<unsigned>(last[3 * x] + last[3 * x + 1] + last[3 * x + 2] < limit) << x;
+    }
+    SetCellRow(cells[full_cells], y, static_cast<std::uint8_t>(row));
+  }
+}
+
 // What a conversion keeps between bands.
 struct StreamingTextConversion::Walk {
   Walk(int width, int height, const GlyphMatcher& matcher, const ProgressCallback& on_progress)
-      : builder(width, height, on_progress),
-        codes(matcher, RecentSlotBits(width, height)),
-        band(static_cast<std::size_t>(std::max(width, 0)) * CELL_HEIGHT) {}
+      : builder(width, height, on_progress), codes(matcher, RecentSlotBits(width, height)) {}
 
   CellTextBuilder builder;
   RecentCellCodes codes;
-  std::vector<ColorRef> band;  // up to 13 rows of the band being collected
+  std::vector<ColorRef> band;        // up to 13 rows of the band being collected, as colours
+  std::vector<std::uint8_t> bytes;   // or as blue, green, red bytes
+  bool takes_bytes = false;          // rows come as bytes
   std::vector<CellBits> cells;
-  int band_rows = 0;           // rows collected in `band`
+  int band_rows = 0;           // rows collected in `band` or `bytes`
   int rows_taken = 0;          // rows of the picture so far
 };
 
@@ -147,13 +178,49 @@ void StreamingTextConversion::TakeRows(int first_row, int rows, const ColorRef* 
   }
 }
 
+void StreamingTextConversion::TakeBgrRows(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride) {
+  Walk& walk = *walk_;
+  walk.takes_bytes = true;
+  while (walk.rows_taken < std::min(first_row, height_)) AppendBgrRow(nullptr);
+  int r = 0;
+  while (r < rows && walk.rows_taken < height_) {
+    if (walk.band_rows == 0 && rows - r >= CELL_HEIGHT && height_ - walk.rows_taken >= CELL_HEIGHT) {
+      // A whole band where it lies: no copy.
+      ThresholdBgrBandIntoCells(pixels + static_cast<std::size_t>(r) * stride, stride, std::max(width_, 0),
+                                width_ > 0 ? CELL_HEIGHT : 0, threshold_, walk.cells);
+      walk.rows_taken += CELL_HEIGHT;
+      r += CELL_HEIGHT;
+      MatchBand();
+    } else {
+      AppendBgrRow(pixels + static_cast<std::size_t>(r) * stride);
+      ++r;
+    }
+  }
+}
+
 void StreamingTextConversion::AppendRow(const ColorRef* row) {
   Walk& walk = *walk_;
-  ColorRef* target = walk.band.data() + static_cast<std::size_t>(walk.band_rows) * std::max(width_, 0);
+  const std::size_t width = static_cast<std::size_t>(std::max(width_, 0));
+  walk.band.resize(width * CELL_HEIGHT);
+  ColorRef* target = walk.band.data() + static_cast<std::size_t>(walk.band_rows) * width;
   if (row) {
-    std::copy(row, row + std::max(width_, 0), target);
+    std::copy(row, row + width, target);
   } else {
-    std::fill(target, target + std::max(width_, 0), kInvalidColor);
+    std::fill(target, target + width, kInvalidColor);
+  }
+  ++walk.rows_taken;
+  if (++walk.band_rows == CELL_HEIGHT) ConvertBand(CELL_HEIGHT);
+}
+
+void StreamingTextConversion::AppendBgrRow(const std::uint8_t* row) {
+  Walk& walk = *walk_;
+  const std::size_t row_bytes = std::size_t{3} * std::max(width_, 0);
+  walk.bytes.resize(row_bytes * CELL_HEIGHT);
+  std::uint8_t* target = walk.bytes.data() + walk.band_rows * row_bytes;
+  if (row) {
+    std::memcpy(target, row, row_bytes);
+  } else {
+    std::memset(target, 0xFF, row_bytes);  // outside the picture, as kInvalidColor
   }
   ++walk.rows_taken;
   if (++walk.band_rows == CELL_HEIGHT) ConvertBand(CELL_HEIGHT);
@@ -161,7 +228,20 @@ void StreamingTextConversion::AppendRow(const ColorRef* row) {
 
 void StreamingTextConversion::ConvertBand(int rows) {
   Walk& walk = *walk_;
-  ThresholdBandIntoCells(walk.band.data(), std::max(width_, 0), width_ > 0 ? rows : 0, threshold_, walk.cells);
+  const int width = std::max(width_, 0);
+  if (walk.takes_bytes) {
+    walk.bytes.resize(std::size_t{3} * width * CELL_HEIGHT);
+    ThresholdBgrBandIntoCells(walk.bytes.data(), std::size_t{3} * width, width, width_ > 0 ? rows : 0, threshold_,
+                              walk.cells);
+  } else {
+    walk.band.resize(static_cast<std::size_t>(width) * CELL_HEIGHT);
+    ThresholdBandIntoCells(walk.band.data(), width, width_ > 0 ? rows : 0, threshold_, walk.cells);
+  }
+  MatchBand();
+}
+
+void StreamingTextConversion::MatchBand() {
+  Walk& walk = *walk_;
   for (const CellBits& cell : walk.cells) walk.builder.AddCell(walk.codes.Match(cell));
   walk.builder.EndRow();
   walk.band_rows = 0;
@@ -171,12 +251,17 @@ ConversionResult StreamingTextConversion::Finish() {
   // Bands start at y0 = 0, 13, ... while y0 <= height: the last one holds the
   // rows left over, none at all when the height is a multiple of 13.
   if (height_ >= 0) {
-    while (walk_->rows_taken < height_) AppendRow(nullptr);
+    while (walk_->rows_taken < height_) {
+      if (walk_->takes_bytes) {
+        AppendBgrRow(nullptr);
+      } else {
+        AppendRow(nullptr);
+      }
+    }
     ConvertBand(walk_->band_rows);
   }
   return walk_->builder.Finish();
 }
-
 ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,
                                    const RowReader& read_rows, const ProgressCallback& on_progress) {
   StreamingTextConversion conversion(width, height, threshold, matcher, on_progress);

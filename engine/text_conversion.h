@@ -40,10 +40,14 @@ using RowReader = std::function<void(int y0, int rows, std::vector<ColorRef>& pi
 // < 13 when the band is cut by the picture's bottom edge: the bit sets of its
 // CellsPerRow(width) cells, pixels outside the picture included.
 void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int threshold, std::vector<CellBits>& cells);
+// The same for a band of blue, green, red bytes, `stride` bytes from row to row.
+void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, int width, int rows, int threshold,
+                               std::vector<CellBits>& cells);
 
 // The cell walk fed with a picture's rows as they come, top to bottom, in
 // bands of any height: each band of 13 rows is thresholded into the cells'
-// bit sets and matched on bits as soon as it is complete.
+// bit sets and matched on bits as soon as it is complete. One conversion
+// takes its rows either as colours or as bytes, not both.
 class StreamingTextConversion {
  public:
   StreamingTextConversion(int width, int height, int threshold, const GlyphMatcher& matcher,
@@ -54,12 +58,17 @@ class StreamingTextConversion {
 
   // Rows [first_row, first_row + rows), `width` colours each, in order.
   void TakeRows(int first_row, int rows, const ColorRef* pixels);
+  // The same as blue, green, red bytes, `stride` bytes from row to row (a
+  // decoder's band): whole bands of 13 rows are thresholded where they lie.
+  void TakeBgrRows(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride);
   // The text; rows never taken read as outside the picture.
   ConversionResult Finish();
 
  private:
   void AppendRow(const ColorRef* row);
+  void AppendBgrRow(const std::uint8_t* row);
   void ConvertBand(int rows);
+  void MatchBand();
 
   int width_;
   int height_;

@@ -16,6 +16,7 @@
 
 #include "cli/picture_conversion.h"
 #include "engine/resampling.h"
+#include "tests/support/resampling_reference.h"
 
 namespace {
 

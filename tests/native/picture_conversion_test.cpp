@@ -13,6 +13,7 @@
 #include "engine/otsu_threshold.h"
 #include "engine/text_conversion.h"
 #include "tests/native/engine_test_support.h"
+#include "tests/support/resampling_reference.h"
 #include "tests/support/text_conversion_reference.h"
 
 namespace {
@@ -32,6 +33,43 @@ class TestSource : public PictureSource {
 
  private:
   TestPicture picture_;
+};
+
+// The same picture as a decoder's rows of blue, green, red bytes, in bands
+// of `band` rows with padding after each row (whose bytes must not count).
+class BgrTestSource : public PictureSource {
+ public:
+  BgrTestSource(const TestPicture& picture, int band) : width_(picture.width), height_(picture.height), band_(band) {
+    stride_ = 3 * static_cast<std::size_t>(width_) + 7;
+    bytes_.assign(stride_ * height_, 0);  // padding black: ink if it were read
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        const ColorRef c = picture.pixels[static_cast<std::size_t>(y) * width_ + x];
+        std::uint8_t* at = &bytes_[y * stride_ + 3 * x];
+        at[0] = static_cast<std::uint8_t>(BlueOf(c));
+        at[1] = static_cast<std::uint8_t>(GreenOf(c));
+        at[2] = static_cast<std::uint8_t>(RedOf(c));
+      }
+    }
+  }
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  bool ReadRows(const RowsTaker&) override {
+    ADD_FAILURE() << "a source with rows of bytes is read as bytes";
+    return false;
+  }
+  bool HasBgrRows() const override { return true; }
+  bool ReadBgrRows(const BgrRowsTaker& take) override {
+    for (int y0 = 0; y0 < height_; y0 += band_) take(y0, std::min(band_, height_ - y0), &bytes_[y0 * stride_], stride_);
+    return true;
+  }
+
+ private:
+  int width_;
+  int height_;
+  int band_;
+  std::size_t stride_;
+  std::vector<std::uint8_t> bytes_;
 };
 
 std::string PlainText(const TestPicture& picture, int threshold, const GlyphMaskTable& table) {
@@ -75,6 +113,48 @@ TEST_F(PictureConversionTest, InvertedIsThePlainConversionOfTheInvertedPicture) 
     const std::optional<PictureText> text = ConvertPicture(source, settings, GlyphMatcher(table_), error);
     ASSERT_TRUE(text) << error;
     EXPECT_EQ(text->text, PlainText(inverted, threshold, table_)) << "threshold " << threshold;
+  }
+}
+
+// Colours and a decoder's rows of bytes (in bands that are and are not
+// whole cells) both convert as the plain method converts the picture
+// resized by the library, band by band, and inverted.
+TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodConvertsThem) {
+  const TestPicture pictures[] = {MakeTestPicture(43, 30, 5), MakeTestPicture(64, 52, 6), MakeTestPicture(3, 20, 7),
+                                  MakeTestPicture(100, 40, 8)};
+  for (const TestPicture& picture : pictures) {
+    for (const TextSize size : {TextSize{}, TextSize{3, 0}, TextSize{0, 2}, TextSize{20, 0}}) {
+      for (const bool invert : {false, true}) {
+        const PictureSize resized = ResizedPictureSize(picture.width, picture.height, size);
+        TestPicture expected_picture{resized.width, resized.height, picture.pixels};
+        if (size.columns > 0 || size.rows > 0) {
+          expected_picture.pixels = ResizePictureInLibraryBands(picture.pixels.data(), picture.width, picture.height,
+                                                                resized.width, resized.height);
+        }
+        if (invert) InvertPixels(expected_picture.pixels);
+        for (const int threshold : {-1, 0, 366, 765}) {
+          const std::string expected = PlainText(expected_picture, threshold, table_);
+          PictureSettings settings;
+          settings.threshold = threshold;
+          settings.invert = invert;
+          settings.size = size;
+          const std::string where = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " at " +
+                                    std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+                                    (invert ? " inverted" : "") + ", threshold " + std::to_string(threshold);
+          std::string error;
+          TestSource colours(picture);
+          const std::optional<PictureText> text = ConvertPicture(colours, settings, GlyphMatcher(table_), error);
+          ASSERT_TRUE(text) << error;
+          EXPECT_EQ(text->text, expected) << where << " from colours";
+          for (const int band : {5, 13, 26, 100}) {
+            BgrTestSource bytes(picture, band);
+            const std::optional<PictureText> decoded = ConvertPicture(bytes, settings, GlyphMatcher(table_), error);
+            ASSERT_TRUE(decoded) << error;
+            EXPECT_EQ(decoded->text, expected) << where << " from bytes in bands of " << band;
+          }
+        }
+      }
+    }
   }
 }
 

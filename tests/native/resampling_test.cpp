@@ -15,6 +15,7 @@
 #include "engine/portable_pixmap.h"
 #include "engine/resampling.h"
 #include "engine/text_conversion.h"
+#include "tests/support/resampling_reference.h"
 
 namespace {
 
@@ -220,6 +221,63 @@ TEST(Resampling, BandsGiveTheWholePictureResult) {
             << p.name << " -> " << c.target_width << "x" << c.target_height << " in bands of " << band;
       }
     }
+  }
+}
+
+// The streaming resampler keeps the library's state from band to band instead
+// of calling it once per band; every byte must stay what those calls give.
+TEST(Resampling, BytesAreThoseOfOneLibraryCallPerBand) {
+  struct Case {
+    int width, height, target_width, target_height;
+  };
+  const Case cases[] = {
+      {400, 300, 159, 119},   // shrinking, several bands
+      {250, 190, 199, 151},   // barely shrinking: bands overlap the most
+      {13, 9, 79, 151},       // enlarging over five bands
+      {40, 33, 40, 97},       // only taller
+      {100, 10, 50, 70},      // narrower but taller
+      {30, 300, 61, 100},     // wider but shorter
+      {1, 1, 7, 40},
+      {1, 90, 1, 33},
+      {64, 1000, 8, 3},       // many source rows for each target row
+      {7, 2, 300, 5},         // very wide target
+      {3, 200, 1, 199},
+  };
+  for (const char* kind : {"gradient", "random", "stripes"}) {
+    for (const Case& c : cases) {
+      const Picture p = MakePicture(kind, c.width, c.height, c.width + c.height);
+      const std::vector<ColorRef> library = ResizePictureInLibraryBands(p.pixels.data(), p.width, p.height,
+                                                                        c.target_width, c.target_height);
+      for (int band : {1, 13, c.height}) {
+        EXPECT_EQ(ResizeInBands(p, c.target_width, c.target_height, band), library)
+            << p.name << " -> " << c.target_width << "x" << c.target_height << " in bands of " << band;
+      }
+    }
+  }
+}
+
+// A decoder's rows (blue, green, red bytes with padding at the end of each
+// row) give what the same colours give.
+TEST(Resampling, DecodedRowsGiveWhatColoursGive) {
+  for (const PictureSize target : {PictureSize{37, 29}, PictureSize{150, 90}}) {
+    const Picture p = MakePicture("random", 61, 45, 5);
+    const std::size_t stride = 61 * 3 + 5;
+    std::vector<std::uint8_t> bgr(stride * p.height, 0xAB);
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        const ColorRef c = p.pixels[static_cast<std::size_t>(y) * p.width + x];
+        std::uint8_t* at = &bgr[y * stride + 3 * x];
+        at[0] = static_cast<std::uint8_t>(BlueOf(c));
+        at[1] = static_cast<std::uint8_t>(GreenOf(c));
+        at[2] = static_cast<std::uint8_t>(RedOf(c));
+      }
+    }
+    StreamingResampler decoded(p.width, p.height, target.width, target.height);
+    for (int y = 0; y < p.height; y += 16) {
+      decoded.TakeBgrRows(y, std::min(16, p.height - y), bgr.data() + y * stride, stride);
+    }
+    EXPECT_EQ(decoded.Finish(), ResizeInBands(p, target.width, target.height, 16))
+        << target.width << "x" << target.height;
   }
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 #include <string>
 
+#include "engine/ink_bits.h"
 #include "engine/text_conversion.h"
 #include "engine_test_support.h"
 #include "tests/support/text_conversion_reference.h"
@@ -199,6 +203,35 @@ TEST(TextConversion, StatusTextAndPercentage) {
   EXPECT_EQ(EstimatedCellTotal(32767, 32767), 10424041);
   EXPECT_EQ(EstimatedCellTotal(285, 273), 755);
   EXPECT_EQ(EstimatedCellTotal(10, 10), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Pixels whose sums lie just below, at and just above the limit, in every
+// position of a group and with components spread differently, so a
+// component taken from the wrong byte shows.
+TEST(InkBitsOfBgrRow, InkIsASumBelowTheLimit) {
+  for (const int limit : {0, 1, 2, 366, 500, 765, 766}) {
+    std::vector<std::uint8_t> row;
+    std::vector<bool> expected;
+    for (int i = 0; i < 48; ++i) {
+      const int sum = std::clamp(limit - 1 + i % 3, 0, 765);
+      const int blue = std::clamp(sum * (i % 5) / 4, std::max(0, sum - 510), 255);
+      const int green = std::min(255, sum - blue);
+      const int red = sum - blue - green;
+      ASSERT_LE(red, 255);
+      row.insert(row.end(), {static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(green),
+                             static_cast<std::uint8_t>(red)});
+      expected.push_back(sum < limit);
+    }
+    std::uint8_t bits[6] = {};
+    InkBitsOfBgrRow(row.data(), 6, limit, bits);
+    for (int i = 0; i < 48; ++i) {
+      EXPECT_EQ((bits[i / 8] >> (i % 8)) & 1, expected[i] ? 1 : 0) << "limit " << limit << ", pixel " << i;
+    }
+  }
 }
 
 }  // namespace

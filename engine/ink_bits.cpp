@@ -1,0 +1,67 @@
+#include "engine/ink_bits.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <tmmintrin.h>
+#define GW_X86 1
+#endif
+
+namespace {
+
+void InkBitsPlain(const std::uint8_t* row, int groups, int limit, std::uint8_t* bits) {
+  for (int g = 0; g < groups; ++g, row += 24) {
+    unsigned byte = 0;
+    for (int x = 0; x < 8; ++x) {
+      const int sum = row[3 * x] + row[3 * x + 1] + row[3 * x + 2];
+      byte |= static_cast<unsigned>(sum < limit) << x;
+    }
+    bits[g] = static_cast<std::uint8_t>(byte);
+  }
+}
+
+#ifdef GW_X86
+// Compiled for SSSE3 and called only when the processor has it: its byte
+// shuffle gathers each component of 8 pixels into 16-bit lanes.
+__attribute__((target("ssse3"))) void InkBitsSsse3(const std::uint8_t* row, int groups, int limit,
+                                                   std::uint8_t* bits) {
+  // Bytes 0..15 of a group, then 16..23: lane i takes byte 3i + component.
+  const __m128i blue_low = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1);
+  const __m128i green_low = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i red_low = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i blue_high = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1);
+  const __m128i green_high = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, 6, -1);
+  const __m128i red_high = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1);
+  const __m128i limits = _mm_set1_epi16(static_cast<short>(limit));
+  for (int g = 0; g < groups; ++g, row += 24) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + 16));
+    const __m128i sums = _mm_add_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_shuffle_epi8(low, blue_low), _mm_shuffle_epi8(low, green_low)),
+                      _mm_add_epi16(_mm_shuffle_epi8(low, red_low), _mm_shuffle_epi8(high, blue_high))),
+        _mm_add_epi16(_mm_shuffle_epi8(high, green_high), _mm_shuffle_epi8(high, red_high)));
+    const __m128i ink = _mm_cmplt_epi16(sums, limits);
+    bits[g] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(ink, _mm_setzero_si128())));
+  }
+}
+
+bool HasSsse3() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3) != 0;
+}
+#endif
+
+using InkBitsFunction = void (*)(const std::uint8_t*, int, int, std::uint8_t*);
+
+InkBitsFunction FastestInkBits() {
+#ifdef GW_X86
+  if (HasSsse3()) return InkBitsSsse3;
+#endif
+  return InkBitsPlain;
+}
+
+}  // namespace
+
+void InkBitsOfBgrRow(const std::uint8_t* row, int groups, int limit, std::uint8_t* bits) {
+  static const InkBitsFunction ink_bits = FastestInkBits();
+  ink_bits(row, groups, limit, bits);
+}
