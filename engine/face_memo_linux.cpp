@@ -186,6 +186,18 @@ std::optional<FaceMemo> ReadFaceMemo(const std::filesystem::path& file, const st
   return memo;
 }
 
+namespace {
+
+// The path's inode changed (written, replaced, an entry added) at or after
+// `from_ns`; a path that is absent has no change to race with.
+bool ChangedSince(const std::string& path, long long from_ns) {
+  struct stat status {};
+  if (from_ns == 0 || stat(path.c_str(), &status) != 0) return false;
+  return status.st_ctim.tv_sec * 1'000'000'000LL + status.st_ctim.tv_nsec >= from_ns;
+}
+
+}  // namespace
+
 bool WriteFaceMemo(const std::filesystem::path& file, const std::string& key, const FaceMemo& memo) {
   std::vector<std::string> watched = memo.watched;
   std::sort(watched.begin(), watched.end());
@@ -199,12 +211,13 @@ bool WriteFaceMemo(const std::filesystem::path& file, const std::string& key, co
   }
   // A library that cannot be stat'ed cannot be told from another one.
   const std::string library_stamp = PathStamp(memo.freetype_file);
-  if (library_stamp == "absent") return false;
+  if (library_stamp == "absent" || ChangedSince(memo.freetype_file, memo.unsure_from_ns)) return false;
   std::string bytes = std::string(kMagic) + key + "\n";
   bytes += "face " + std::to_string(memo.face_index) + " " + memo.face_file + "\n";
   bytes += "freetype " + memo.freetype_version + " " + library_stamp + " " + memo.freetype_file + "\n";
   for (const std::string& path : watched) {
-    if (path.empty() || !FitsOnALine(path)) return false;
+    // A change during the lookup: the answer may predate the stamp.
+    if (path.empty() || !FitsOnALine(path) || ChangedSince(path, memo.unsure_from_ns)) return false;
     bytes += "watch " + PathStamp(path) + " " + path + "\n";
   }
   AppendChecksum(bytes);

@@ -6,10 +6,15 @@
 // the masks were drawn with, this program) with its stat results when it was
 // written; one that changed, appeared or went makes the memo unusable, and
 // the face is found the slow way again.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+// How far a file's change time may lag the clock (file times come from a
+// coarse clock): a memo is unsure of changes from this long before its lookup.
+inline constexpr std::chrono::milliseconds kFileClockLag{100};
 
 struct FaceMemo {
   std::string face_file;
@@ -17,6 +22,9 @@ struct FaceMemo {
   std::string freetype_version;  // "2.12.1": it goes into the mask cache's key
   std::string freetype_file;     // the library the version was read from
   std::vector<std::string> watched;  // more paths whose stat results must not change
+  // Nanoseconds since the epoch from which a change to a watched path (or the
+  // library) may have raced the lookup: such a memo is not written. 0: none.
+  long long unsure_from_ns = 0;
 };
 
 // The memo's key: the face asked for (`is_file`: a font file, else a
@@ -41,6 +49,6 @@ std::string PathStamp(const std::string& path);
 std::optional<FaceMemo> ReadFaceMemo(const std::filesystem::path& file, const std::string& key);
 
 // Stamps the paths `memo` watches now and writes it. False when it cannot
-// (no library file, a path that a line cannot hold, a folder that cannot be
-// written).
+// (no library file, a path that a line cannot hold, a path changed since
+// `unsure_from_ns`, a folder that cannot be written).
 bool WriteFaceMemo(const std::filesystem::path& file, const std::string& key, const FaceMemo& memo);

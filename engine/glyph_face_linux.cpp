@@ -4,6 +4,7 @@
 // and opens neither library.
 #include "engine/glyph_face_linux.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -124,18 +125,22 @@ std::string FaceFileOf(const FontconfigFunctions& fc, const FcPattern* match, co
 }
 
 // Every file and folder `config` was read from: its configuration files and
-// the folders holding them, the font folders with every folder below them,
-// and the folders of its caches.
+// the folders holding them, the folders of configuration, the font folders
+// with every folder below them, and the folders of its caches.
 void AddPathsOf(const FontconfigFunctions& fc, FcConfig* config, std::vector<std::string>& watched) {
+  bool configuration_files = true;  // the first list
   for (FcStrList* list : {fc.FcConfigGetConfigFiles(config), fc.FcConfigGetConfigDirs(config),
                           fc.FcConfigGetFontDirs(config), fc.FcConfigGetCacheDirs(config)}) {
     if (!list) continue;
     while (const FcChar8* path = fc.FcStrListNext(list)) {
       const std::filesystem::path read(AsChars(path));
       watched.push_back(read.string());
-      if (read.has_parent_path()) watched.push_back(read.parent_path().string());
+      // A configuration file's folder: a file added beside it may be read too.
+      // (A folder's own stamp already shows what is added in it.)
+      if (configuration_files && read.has_parent_path()) watched.push_back(read.parent_path().string());
     }
     fc.FcStrListDone(list);
+    configuration_files = false;
   }
 }
 
@@ -229,6 +234,9 @@ std::string BuildTheSlowWay(const std::string& asked, bool is_file, const std::f
   std::string message;
   FaceFile face_file;
   FaceMemo memo;
+  memo.unsure_from_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch() - kFileClockLag)
+                            .count();
   std::vector<std::string>* watched = memo_key ? &memo.watched : nullptr;
   const FontconfigFunctions* fc = nullptr;
   if (is_file) {

@@ -37,6 +37,8 @@ trap unmount EXIT
 # fresh_root: a new copy of the base in $root, ready for chroot.
 fresh_root() {
   unmount
+  # A run cut short may have left the root's /proc mounted: never remove through it.
+  if mountpoint -q "$root/proc" 2> /dev/null; then umount -l "$root/proc"; fi
   rm -rf "$root"
   cp -a "$base" "$root"
   cp /etc/resolv.conf "$root/etc/resolv.conf"

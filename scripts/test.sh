@@ -93,19 +93,27 @@ stage_compare() {
 }
 
 stage_package() {
-  local work=$GW_BUILD/package-check doc=$GW_REPO/tests/tools/doc_commands.py had_package=0 rc=0
+  local work=$GW_BUILD/package-check doc=$GW_REPO/tests/tools/doc_commands.py had=""
   python3 "$doc" check || return 1
   [ "$(id -u)" -eq 0 ] || { echo "the package stage installs a Debian package: run it as root" >&2; return 1; }
-  dpkg -s glyphwright-cli > /dev/null 2>&1 && had_package=1
+  had=$(dpkg-query -W -f='${Status} ${Version}' glyphwright-cli 2> /dev/null | awk '$3 == "installed" { print $4 }')
   rm -rf "$work"
-  python3 "$doc" run package --work "$work" || rc=1
-  if [ $rc -eq 0 ]; then
+  (
+    # A machine that did not have the package is left without it, even when
+    # the stage is cut short; one that had it is told it has this build's.
+    leave() {
+      if [ -z "$had" ]; then
+        apt-get remove -y -q glyphwright-cli > /dev/null 2>&1 || true
+      else
+        echo "glyphwright-cli $had was installed before: it is now this build's package" >&2
+      fi
+    }
+    trap leave EXIT
+    python3 "$doc" run package --work "$work" || exit 1
     echo "examples with $(command -v glyphwright-cli)"
-    python3 "$doc" run example --work "$work/examples" || rc=1
-  fi
-  # A machine that did not have the package is left without it.
-  [ $had_package -eq 1 ] || apt-get remove -y -q glyphwright-cli > /dev/null 2>&1 || true
-  return $rc
+    # The examples' glyph cache goes to a scratch home, not the caller's.
+    HOME=$work/home XDG_CACHE_HOME=$work/home/.cache python3 "$doc" run example --work "$work/examples"
+  )
 }
 
 # Its own display and window manager, so the other stages' displays stay

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/face_memo_linux.h"
 #include "engine/font_libraries_linux.h"
@@ -64,7 +65,10 @@ class FaceMemoTest : public CacheHomeTest {
     CacheHomeTest::TearDown();
   }
 
+  // After the file clock's lag, so that the scratch files just made do not
+  // count as changed during the lookup.
   static Built Build(const std::string& font) {
+    std::this_thread::sleep_for(kFileClockLag + std::chrono::milliseconds(20));
     Built built;
     built.message = BuildGlyphMaskTableFromFont(font, built.table, &built.from_memo);
     return built;
@@ -184,6 +188,46 @@ TEST_F(FaceMemoTest, TheLibraryTheMasksWereDrawnWithIsChecked) {
     EXPECT_EQ(again.message, "");
     EXPECT_FALSE(again.from_memo);
     EXPECT_TRUE(again.table.rows == found.table.rows);
+  }
+}
+
+// A watched path or the library changed while the face was looked up: the
+// answer may be older than the stamps, so the memo is not written.
+TEST_F(FaceMemoTest, AChangeDuringTheLookupIsNotRemembered) {
+  ASSERT_EQ(Build("").message, "");
+  const std::optional<std::string> key = FaceMemoKey(kDefaultGlyphFace, false);
+  ASSERT_TRUE(key.has_value());
+  const std::filesystem::path memo_file = FaceMemoFile(CacheFolder(), *key);
+  const std::optional<FaceMemo> memo = ReadFaceMemo(memo_file, *key);
+  ASSERT_TRUE(memo.has_value());
+  const std::filesystem::path changed = scratch_.path() / "changed.conf";
+  const std::filesystem::path library = scratch_.path() / "libfreetype.so.6";
+  const long long now_ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  const long long hour_ns = 3600LL * 1'000'000'000LL;
+  const struct {
+    const char* name;
+    long long unsure_from_ns;
+    bool library_changed;
+    bool written;
+  } cases[] = {
+      {"a watched file changed after the lookup began", now_ns - hour_ns, false, false},
+      {"the library changed after the lookup began", now_ns - hour_ns, true, false},
+      {"the changes came before the lookup", now_ns + hour_ns, false, true},
+      {"no lookup to race with", 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(changed, "<fontconfig/>");
+    WriteText(library, "a build");
+    FaceMemo racing = *memo;
+    racing.watched.push_back(changed.string());
+    if (c.library_changed) racing.freetype_file = library.string();
+    racing.unsure_from_ns = c.unsure_from_ns;
+    std::filesystem::remove(memo_file);
+    EXPECT_EQ(WriteFaceMemo(memo_file, *key, racing), c.written);
+    EXPECT_EQ(std::filesystem::exists(memo_file), c.written);
   }
 }
 
