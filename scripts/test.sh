@@ -123,6 +123,15 @@ stage_desktop() {
   timeout "$ctest_timeout" "$GW_REPO/tests/desktop/run_desktop_check.sh"
 }
 
+# The bytes of a Windows program's resource section, on standard output.
+resources_of() { # <exe>
+  local rsrc status=0
+  rsrc=$(mktemp) || return 1
+  i686-w64-mingw32-objcopy -O binary --only-section=.rsrc "$1" "$rsrc" && cat "$rsrc" || status=1
+  rm -f "$rsrc"
+  return "$status"
+}
+
 # The i686 program must be a PE32 i386 executable with a manifest resource
 # (type 24) naming the X86 architecture.
 check_pe32_with_manifest() {
@@ -147,22 +156,17 @@ check_pe32_with_manifest() {
     echo "$exe: no manifest resource (type 24)" >&2
     return 1
   fi
-  local rsrc
-  rsrc=$(mktemp)
-  i686-w64-mingw32-objcopy -O binary --only-section=.rsrc "$exe" "$rsrc"
-  if ! grep -aq 'processorArchitecture="X86"' "$rsrc"; then
-    rm -f "$rsrc"
+  if ! resources_of "$exe" | grep -ac 'processorArchitecture="X86"' > /dev/null; then
     echo "$exe: the manifest does not name processorArchitecture=\"X86\"" >&2
     return 1
   fi
-  rm -f "$rsrc"
   echo "$exe: PE32 i386 with an X86 manifest"
 }
 
 # Both release programs: large-address-aware, and a version resource (type
 # 16) whose strings carry the build's version.
 check_release_headers() {
-  local exe=$1 version=$2 headers rsrc
+  local exe=$1 version=$2 headers
   headers=$(i686-w64-mingw32-objdump -p "$exe") || return 1
   if ! grep -qE '^[[:space:]]+large address aware$' <<< "$headers"; then
     echo "$exe: not marked large-address-aware" >&2
@@ -172,15 +176,12 @@ check_release_headers() {
     echo "$exe: no version resource (type 16)" >&2
     return 1
   fi
-  rsrc=$(mktemp)
-  i686-w64-mingw32-objcopy -O binary --only-section=.rsrc "$exe" "$rsrc"
   # The resource's strings are UTF-16LE.
-  if ! iconv -f UTF-16LE -t UTF-8 "$rsrc" 2> /dev/null | tr -d '\0' | grep -aq "FileVersion$version"; then
-    rm -f "$rsrc"
+  if ! resources_of "$exe" | iconv -f UTF-16LE -t UTF-8 2> /dev/null | tr -d '\0' |
+    grep -ac "FileVersion$version" > /dev/null; then
     echo "$exe: the version resource does not say FileVersion $version" >&2
     return 1
   fi
-  rm -f "$rsrc"
   echo "$exe: large-address-aware, version resource $version"
 }
 
