@@ -85,7 +85,9 @@ std::optional<std::string> FaceMemoKey(const std::string& asked, bool is_file) {
 
 std::filesystem::path FaceMemoFile(const std::filesystem::path& folder, const std::string& key) {
   char name[32];
-  std::snprintf(name, sizeof name, "face-%016llx", static_cast<unsigned long long>(CacheNameHash(key)));
+  // The layout is part of the name, as for the tables.
+  const std::string head = std::string(kMagic) + key;
+  std::snprintf(name, sizeof name, "face-%016llx", static_cast<unsigned long long>(CacheChecksum(head)));
   return folder / name;
 }
 

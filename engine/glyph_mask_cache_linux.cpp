@@ -72,13 +72,14 @@ bool WriteNamedTemporary(const std::filesystem::path& folder, const std::filesys
   return named.fd >= 0 && WriteAll(named.fd, bytes) && close(std::exchange(named.fd, -1)) == 0;
 }
 
-}  // namespace
-
-std::uint64_t CacheNameHash(std::string_view bytes) {
+// FNV-1a: the bytes after the last whole block of four words.
+std::uint64_t TailHash(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
   return hash;
 }
+
+}  // namespace
 
 std::uint64_t CacheChecksum(std::string_view bytes) {
   // Four lanes of 8 bytes side by side: a byte at a time the multiplications
@@ -98,7 +99,7 @@ std::uint64_t CacheChecksum(std::string_view bytes) {
       lanes[lane] = mix(lanes[lane], word);
     }
   }
-  std::uint64_t sum = mix(bytes.size(), CacheNameHash(bytes.substr(at)));
+  std::uint64_t sum = mix(bytes.size(), TailHash(bytes.substr(at)));
   for (const std::uint64_t lane : lanes) sum = mix(sum, lane);
   return sum;
 }
@@ -164,7 +165,9 @@ std::filesystem::path MaskCacheFolder() {
 
 std::filesystem::path MaskCacheFile(const std::filesystem::path& folder, const std::string& key) {
   char name[32];
-  std::snprintf(name, sizeof name, "masks-%016llx", static_cast<unsigned long long>(CacheNameHash(key)));
+  // The layout is part of the name: programs of two layouts sharing the cache
+  // keep a file each instead of replacing each other's at every start.
+  std::snprintf(name, sizeof name, "masks-%016llx", static_cast<unsigned long long>(CacheChecksum(Head(key))));
   return folder / name;
 }
 

@@ -45,9 +45,5 @@ std::optional<CacheFileBytes> ReadCacheFile(const std::filesystem::path& file);
 // Replaces `file` with `bytes` as WriteCachedMasks does, making its folder first.
 bool ReplaceCacheFile(const std::filesystem::path& file, const std::string& bytes);
 
-// The checksum of the cache's files.
+// The checksum of the cache's files, and of the keys their names come from.
 std::uint64_t CacheChecksum(std::string_view bytes);
-
-// FNV-1a of a key, for the name of its file: unchanged when the files' layout
-// changes, so a file of the old layout is replaced rather than left behind.
-std::uint64_t CacheNameHash(std::string_view bytes);
