@@ -1,5 +1,6 @@
 #include "cli/batch_plan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -29,6 +30,11 @@ std::string PlanDestinations(const ConvertOptions& options, std::vector<std::str
       const std::string stem = picture == "-" ? kStandardInputName : fs::path(picture).stem().string();
       destinations.push_back((fs::path(options.output_dir) / (stem + "." + FormatExtension(options.format))).string());
     }
+  }
+  // Standard output replaces nothing: the paths need no resolving (each
+  // component is a system call).
+  if (std::all_of(destinations.begin(), destinations.end(), [](const std::string& to) { return to.empty(); })) {
+    return "";
   }
   std::map<std::string, std::string> pictures;  // canonical -> as given
   for (const std::string& picture : options.pictures) {

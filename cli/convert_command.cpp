@@ -136,9 +136,12 @@ int RunConvert(const std::vector<std::string>& args) {
   if (!StartCliEngine(kName, options.font)) return kExitFailure;
   stats.EndPhase("start-up");
 
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  const int jobs = std::clamp<int>(options.jobs > 0 ? options.jobs : static_cast<int>(processors), 1,
-                                   static_cast<int>(options.pictures.size()));
+  // One picture is one job: counting the processors (a file read) is left out.
+  const auto processors = [] { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); };
+  const int jobs = options.pictures.size() == 1
+                       ? 1
+                       : std::clamp<int>(options.jobs > 0 ? options.jobs : processors(), 1,
+                                         static_cast<int>(options.pictures.size()));
   bool long_work = options.pictures.size() > 1;
   if (!long_work && options.pictures[0] != "-") {
     std::error_code size_error;

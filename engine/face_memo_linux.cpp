@@ -14,8 +14,8 @@
 
 namespace {
 
-// Raise it with any change to how a face is found: older memos are then ignored.
-constexpr std::string_view kMagic = "glyphwright face memo 1\n";
+// Raise it with any change to how a face is found or to the layout: older memos are then ignored.
+constexpr std::string_view kMagic = "glyphwright face memo 2\n";
 
 // What fontconfig's answer, the library the dynamic linker finds and
 // FreeType's drawing read from the environment.
@@ -41,21 +41,21 @@ std::string ProgramFile() {
 
 bool FitsOnALine(std::string_view text) { return text.find('\n') == std::string_view::npos; }
 
-void AppendChecksum(std::string& bytes) {
-  const std::uint64_t checksum = CacheChecksum(bytes);
+// The memo's last line: the checksum of everything before it.
+std::string EndLine(std::uint64_t checksum) {
   char hex[24];
   std::snprintf(hex, sizeof hex, "end %016llx\n", static_cast<unsigned long long>(checksum));
-  bytes += hex;
+  return hex;
 }
+
+void AppendChecksum(std::string& bytes) { bytes += EndLine(CacheChecksum(bytes)); }
 
 // The memo's lines after its head, when the checksum line at its end agrees.
 std::optional<std::string_view> CheckedBody(std::string_view bytes, std::string_view head) {
   constexpr std::size_t kEndLine = 4 + 16 + 1;
   if (bytes.size() < head.size() + kEndLine || !bytes.starts_with(head)) return std::nullopt;
   const std::string_view body = bytes.substr(0, bytes.size() - kEndLine);
-  std::string expected(body);
-  AppendChecksum(expected);
-  if (expected != bytes) return std::nullopt;
+  if (EndLine(CacheChecksum(body)) != bytes.substr(body.size())) return std::nullopt;
   return body.substr(head.size());
 }
 
@@ -85,7 +85,9 @@ std::optional<std::string> FaceMemoKey(const std::string& asked, bool is_file) {
 
 std::filesystem::path FaceMemoFile(const std::filesystem::path& folder, const std::string& key) {
   char name[32];
-  std::snprintf(name, sizeof name, "face-%016llx", static_cast<unsigned long long>(CacheChecksum(key)));
+  // The layout is part of the name, as for the tables.
+  const std::string head = std::string(kMagic) + key;
+  std::snprintf(name, sizeof name, "face-%016llx", static_cast<unsigned long long>(CacheChecksum(head)));
   return folder / name;
 }
 
@@ -139,10 +141,10 @@ std::string PathStamp(const std::string& path) {
 
 std::optional<FaceMemo> ReadFaceMemo(const std::filesystem::path& file, const std::string& key) {
   if (!FitsOnALine(key)) return std::nullopt;
-  const std::optional<std::string> bytes = ReadCacheFile(file);
+  const std::optional<CacheFileBytes> bytes = ReadCacheFile(file);
   if (!bytes) return std::nullopt;
   const std::string head = std::string(kMagic) + key + "\n";
-  const std::optional<std::string_view> body = CheckedBody(*bytes, head);
+  const std::optional<std::string_view> body = CheckedBody(bytes->view(), head);
   if (!body) return std::nullopt;
   FaceMemo memo;
   bool has_face = false;

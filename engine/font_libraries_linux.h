@@ -13,23 +13,7 @@
 
 #include <string>
 
-// A library opened with dlopen, closed by its owner.
-class SharedLibrary {
- public:
-  SharedLibrary() = default;
-  explicit SharedLibrary(void* handle) : handle_(handle) {}
-  SharedLibrary(SharedLibrary&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  SharedLibrary& operator=(SharedLibrary&& other) noexcept;
-  SharedLibrary(const SharedLibrary&) = delete;
-  SharedLibrary& operator=(const SharedLibrary&) = delete;
-  ~SharedLibrary();
-
-  void* get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-
- private:
-  void* handle_ = nullptr;
-};
+#include "imaging/shared_library_linux.h"
 
 // The functions the glyph table uses, by the names they have in the libraries.
 #define GW_FREETYPE_FUNCTIONS(F)                                                                                   \
@@ -44,19 +28,15 @@ class SharedLibrary {
   F(FcStrCmpIgnoreCase) F(FcFreeTypeQueryFace) F(FcConfigGetConfigFiles) F(FcConfigGetConfigDirs)                  \
   F(FcConfigGetFontDirs) F(FcConfigGetCacheDirs) F(FcStrListNext) F(FcStrListDone)
 
-#define GW_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
-
 struct FreetypeFunctions {
-  GW_FREETYPE_FUNCTIONS(GW_DECLARE_FUNCTION)
+  GW_FREETYPE_FUNCTIONS(GW_DECLARE_SHARED_FUNCTION)
   // The file the library was loaded from: the masks change with it.
   std::string file;
 };
 
 struct FontconfigFunctions {
-  GW_FONTCONFIG_FUNCTIONS(GW_DECLARE_FUNCTION)
+  GW_FONTCONFIG_FUNCTIONS(GW_DECLARE_SHARED_FUNCTION)
 };
-
-#undef GW_DECLARE_FUNCTION
 
 inline constexpr const char* kFreetypeSoname = "libfreetype.so.6";
 inline constexpr const char* kFontconfigSoname = "libfontconfig.so.1";
@@ -66,9 +46,3 @@ inline constexpr const char* kFontconfigSoname = "libfontconfig.so.1";
 // line for the user.
 const FreetypeFunctions* Freetype(std::string& error);
 const FontconfigFunctions* Fontconfig(std::string& error);
-
-// Opens `soname`: the library, or nothing with `error` set to a line for the user.
-SharedLibrary OpenSharedLibrary(const char* soname, std::string& error);
-
-// The file `library` was loaded from, as the dynamic linker found it; "" when unknown.
-std::string LoadedFileOf(const SharedLibrary& library);

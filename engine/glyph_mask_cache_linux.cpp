@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace {
 
-constexpr std::string_view kMagic = "glyphwright glyph masks 1\n";
+constexpr std::string_view kMagic = "glyphwright glyph masks 2\n";
 constexpr std::size_t kTableBytes = std::size_t{GLYPH_CODES} * CELL_PIXELS;
 constexpr std::size_t kChecksumBytes = 8;
 // Far more than a table or a memo takes: anything larger is not ours.
@@ -44,24 +44,79 @@ struct Descriptor {
   }
 };
 
-}  // namespace
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
 
-std::uint64_t CacheChecksum(std::string_view bytes) {
+// Writes `bytes` to a new file `temporary` in `folder`. The file is written
+// unnamed where the file system allows it and named only once whole, so a
+// process killed while writing leaves nothing behind.
+bool WriteNamedTemporary(const std::filesystem::path& folder, const std::filesystem::path& temporary,
+                         std::string_view bytes) {
+  Descriptor unnamed{open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644)};
+  if (unnamed.fd >= 0) {
+    if (!WriteAll(unnamed.fd, bytes)) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(unnamed.fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      return close(std::exchange(unnamed.fd, -1)) == 0;
+    }
+    // No /proc: written again under the name.
+  }
+  Descriptor named{open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  return named.fd >= 0 && WriteAll(named.fd, bytes) && close(std::exchange(named.fd, -1)) == 0;
+}
+
+// FNV-1a: the bytes after the last whole block of four words.
+std::uint64_t TailHash(std::string_view bytes) {
   std::uint64_t hash = 14695981039346656037ull;
   for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
   return hash;
 }
 
-std::optional<std::string> ReadCacheFile(const std::filesystem::path& file) {
+}  // namespace
+
+std::uint64_t CacheChecksum(std::string_view bytes) {
+  // Four lanes of 8 bytes side by side: a byte at a time the multiplications
+  // wait on each other, and every start checks 35 KB. Each step is
+  // invertible, so a change to any one word always changes the sum.
+  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  const auto mix = [](std::uint64_t state, std::uint64_t word) {
+    state = (state ^ word) * kOdd;
+    return state ^ (state >> 29);
+  };
+  std::uint64_t lanes[4] = {1, 2, 3, 4};
+  std::size_t at = 0;
+  for (; at + 32 <= bytes.size(); at += 32) {
+    for (int lane = 0; lane < 4; ++lane) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at + 8 * lane, sizeof word);
+      lanes[lane] = mix(lanes[lane], word);
+    }
+  }
+  std::uint64_t sum = mix(bytes.size(), TailHash(bytes.substr(at)));
+  for (const std::uint64_t lane : lanes) sum = mix(sum, lane);
+  return sum;
+}
+
+std::optional<CacheFileBytes> ReadCacheFile(const std::filesystem::path& file) {
   const Descriptor in{open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   struct stat status {};
   if (in.fd < 0 || fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestCacheFile) {
     return std::nullopt;
   }
-  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+  // Read, not mapped: the heap pages the read touches are used again by the
+  // picture's buffers once it is freed, while a mapping adds page faults.
+  CacheFileBytes bytes{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(status.st_size)),
+                       static_cast<std::size_t>(status.st_size)};
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = read(in.fd, bytes.data() + done, bytes.size() - done);
+  while (done < bytes.size) {
+    const ssize_t got = read(in.fd, bytes.data.get() + done, bytes.size - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return std::nullopt;
     done += static_cast<std::size_t>(got);
@@ -76,18 +131,13 @@ bool ReplaceCacheFile(const std::filesystem::path& file, const std::string& byte
   // Unique to this process, so that two processes never write into one file.
   std::filesystem::path temporary = file;
   temporary += ".tmp-" + std::to_string(getpid());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
+  unlink(temporary.c_str());  // left by a process of this number that was killed
+  if (!WriteNamedTemporary(file.parent_path(), temporary, bytes)) {
+    unlink(temporary.c_str());
+    return false;
   }
-  std::filesystem::rename(temporary, file, error);
-  if (!error) return true;
-  std::filesystem::remove(temporary, error);
+  if (rename(temporary.c_str(), file.c_str()) == 0) return true;
+  unlink(temporary.c_str());
   return false;
 }
 
@@ -115,20 +165,28 @@ std::filesystem::path MaskCacheFolder() {
 
 std::filesystem::path MaskCacheFile(const std::filesystem::path& folder, const std::string& key) {
   char name[32];
-  std::snprintf(name, sizeof name, "masks-%016llx", static_cast<unsigned long long>(CacheChecksum(key)));
+  // The layout is part of the name: programs of two layouts sharing the cache
+  // keep a file each instead of replacing each other's at every start.
+  std::snprintf(name, sizeof name, "masks-%016llx", static_cast<unsigned long long>(CacheChecksum(Head(key))));
   return folder / name;
 }
 
 bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, GlyphMaskTable& table) {
   if (key.empty() || key.find('\n') != std::string::npos) return false;
-  const std::optional<std::string> bytes = ReadCacheFile(file);
+  const std::optional<CacheFileBytes> file_bytes = ReadCacheFile(file);
+  if (!file_bytes) return false;
+  const std::string_view bytes = file_bytes->view();
   const std::string head = Head(key);
-  if (!bytes || bytes->size() != head.size() + kTableBytes + kChecksumBytes || !bytes->starts_with(head) ||
-      !ChecksumAgrees(*bytes)) {
+  if (bytes.size() != head.size() + kTableBytes + kChecksumBytes || !bytes.starts_with(head) ||
+      !ChecksumAgrees(bytes)) {
     return false;
   }
-  const std::string_view rows = std::string_view(*bytes).substr(head.size(), kTableBytes);
-  if (rows.find_first_not_of(std::string_view("\0\1", 2)) != std::string_view::npos) return false;
+  const std::string_view rows = bytes.substr(head.size(), kTableBytes);
+  // Every pixel 0 or 1, in one pass the compiler vectorises (find_first_not_of
+  // looks each byte up in the set: a tenth of a millisecond per start).
+  unsigned char larger = 0;
+  for (const char pixel : rows) larger |= static_cast<unsigned char>(pixel) & 0xFE;
+  if (larger != 0) return false;
   for (int code = 1; code < GLYPH_CODES; ++code) {
     std::memcpy(table.rows[code].data(), rows.data() + std::size_t{CELL_PIXELS} * code, CELL_PIXELS);
   }

@@ -3,9 +3,10 @@
 // glyphs costs more CPU than the rest of converting a small picture. A file
 // holds one table under the key it was made for and a checksum; a file that
 // does not match in every byte is ignored (and later replaced).
-#include <filesystem>
-#include <optional>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,12 +31,19 @@ bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, 
 // the old file or the new one, never part of one. False when it cannot.
 bool WriteCachedMasks(const std::filesystem::path& file, const std::string& key, const GlyphMaskTable& table);
 
-// The bytes of a cache file, read in one go; nothing when it cannot be read
-// or is larger than any file the cache writes.
-std::optional<std::string> ReadCacheFile(const std::filesystem::path& file);
+// The bytes of a cache file, read in one go into memory that is not cleared
+// first (every start reads a table and a memo).
+struct CacheFileBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+// Nothing when the file cannot be read or is larger than any file the cache writes.
+std::optional<CacheFileBytes> ReadCacheFile(const std::filesystem::path& file);
 
 // Replaces `file` with `bytes` as WriteCachedMasks does, making its folder first.
 bool ReplaceCacheFile(const std::filesystem::path& file, const std::string& bytes);
 
-// FNV-1a, the checksum of the cache's files.
+// The checksum of the cache's files, and of the keys their names come from.
 std::uint64_t CacheChecksum(std::string_view bytes);

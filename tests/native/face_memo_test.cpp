@@ -259,14 +259,8 @@ TEST_F(FaceMemoTest, ARefusedFaceIsNeverRemembered) {
   }
 }
 
-TEST(FontLibrariesTest, ALibraryThatCannotBeLoadedGivesALineThatNamesIt) {
+TEST(FontLibrariesTest, BothLibrariesLoadAndFreetypeSaysWhereItCameFrom) {
   std::string error;
-  const SharedLibrary missing = OpenSharedLibrary("libglyphwright-absent.so.1", error);
-  EXPECT_FALSE(missing);
-  EXPECT_EQ(error.rfind("cannot load libglyphwright-absent.so.1 (", 0), 0u) << error;
-  EXPECT_EQ(error.find('\n'), std::string::npos);
-
-  error.clear();
   const FreetypeFunctions* freetype = Freetype(error);
   ASSERT_NE(freetype, nullptr) << error;
   EXPECT_TRUE(std::filesystem::path(freetype->file).is_absolute()) << freetype->file;

@@ -1,6 +1,7 @@
 // The glyph mask table kept on disk: read back only whole and under its own
 // key; a damaged, foreign or stale file is drawn again, never used or fatal.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/bilevel_glyph_linux.h"
 #include "engine/glyph_face_linux.h"
@@ -88,6 +90,20 @@ TEST_F(GlyphMaskCacheTest, ATableIsReadBackOnlyWholeAndUnderItsOwnKey) {
   // Row 0 is never written.
   EXPECT_TRUE(read.rows[0] == CellMask{});
   EXPECT_TRUE(std::equal(read.rows.begin() + 1, read.rows.end(), table.rows.begin() + 1));
+}
+
+TEST_F(GlyphMaskCacheTest, WritingLeavesOnlyTheFileBehind) {
+  const std::filesystem::path file = MaskCacheFile(Folder(), kKey);
+  std::filesystem::create_directories(Folder());
+  // What a process of this number left when it was killed while writing.
+  const std::filesystem::path leftover = file.string() + ".tmp-" + std::to_string(getpid());
+  WriteAll(leftover, "part of a table");
+  for (int write = 0; write < 2; ++write) ASSERT_TRUE(WriteCachedMasks(file, kKey, PatternTable())) << write;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{file.filename().string()});
+  GlyphMaskTable read;
+  EXPECT_TRUE(ReadCachedMasks(file, kKey, read));
 }
 
 TEST_F(GlyphMaskCacheTest, TheDefaultFaceIsDrawnOnceAndADamagedFileIsDrawnAgain) {
