@@ -118,6 +118,7 @@ void AddWeightedRow(float* into, const float* row, float weight, std::size_t cou
   }
   for (; i < count; ++i) into[i] += row[i] * weight;
 }
+
 #endif
 
 // The library's stbir__normalize_downsample_coefficients. For each target
@@ -199,12 +200,15 @@ struct StreamingResampler::Filters {
   std::vector<stbir__contributors> across_contributors;
   std::vector<float> across_coefficients;
   std::vector<float> decoded;  // one source row with the filter's margins either side, and one float more
-  // The shrinking filter across, target pixel by target pixel: the source
-  // pixel (counted from the left margin) and weight of each term, in the
-  // order the library adds them.
-  std::vector<int> term_offsets;  // terms of target pixel k: [term_offsets[k], term_offsets[k + 1])
-  std::vector<int> term_pixels;
-  std::vector<float> term_weights;
+  // The shrinking filter across, target pixel by target pixel: the first
+  // float of the source pixel (counted from the left margin) and the weight of
+  // each term, in the order the library adds them, terms_per_pixel each. A
+  // pixel with fewer terms is padded with terms of weight 0 after its own: the
+  // box filter's sums are never negative, so adding +0 changes none, and the
+  // loop over the terms has no branch that depends on the pixel.
+  int terms_per_pixel = 0;
+  std::vector<int> term_floats;
+  std::vector<float> term_weights;  // four copies of each, one for each float of a register
   // Shrinking downwards: the last source row filtered across, added into the
   // bands it reaches and then not needed.
   std::vector<float> across;
@@ -233,7 +237,7 @@ struct StreamingResampler::Filters {
     } else {
       out = across.data();
     }
-    if (!term_offsets.empty()) {
+    if (terms_per_pixel > 0) {
       ShrinkAcross(out);  // writes every float
       return out;
     }
@@ -273,35 +277,63 @@ struct StreamingResampler::Filters {
                                                      (k - reach.n0)]);
       }
     }
-    term_offsets.push_back(0);
+    terms_per_pixel = 1;
+    for (const auto& list : terms) terms_per_pixel = std::max(terms_per_pixel, static_cast<int>(list.size()));
     for (const auto& list : terms) {
       for (const auto& [pixel, weight] : list) {
-        term_pixels.push_back(pixel);
-        term_weights.push_back(weight);
+        term_floats.push_back(pixel * kChannels);
+        term_weights.insert(term_weights.end(), 4, weight);
       }
-      term_offsets.push_back(static_cast<int>(term_pixels.size()));
+      const int padding_pixel = list.empty() ? 0 : list.back().first;
+      for (std::size_t i = list.size(); i < static_cast<std::size_t>(terms_per_pixel); ++i) {
+        term_floats.push_back(padding_pixel * kChannels);
+        term_weights.insert(term_weights.end(), 4, 0.0f);
+      }
     }
 #endif
   }
 
-  void ShrinkAcross(float* out) {
 #if defined(__SSE2__)
+  // Target pixel k's sum, the terms of the pixel at `floats` and `weights`.
+  template <int kTerms>
+  static __m128 SumOfTerms(const float* row, const int* floats, const float* weights, int count) {
+    __m128 sum = _mm_setzero_ps();
+    const int terms = kTerms > 0 ? kTerms : count;
+    for (int term = 0; term < terms; ++term) {
+      // The fourth float is the next pixel's (or the spare one): its sum is never stored.
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(row + floats[term]), _mm_loadu_ps(weights + 4 * term)));
+    }
+    return sum;
+  }
+
+  template <int kTerms>
+  void ShrinkAcrossWith(float* out) {
     const int width = info.output_w;
     const float* row = decoded.data();
-    for (int k = 0; k < width; ++k) {
-      __m128 sum = _mm_setzero_ps();
-      for (int term = term_offsets[k]; term < term_offsets[k + 1]; ++term) {
-        // The fourth float is the next pixel's (or the spare one): its sum is never stored.
-        const __m128 pixel = _mm_loadu_ps(row + static_cast<std::size_t>(term_pixels[term]) * kChannels);
-        sum = _mm_add_ps(sum, _mm_mul_ps(pixel, _mm_set1_ps(term_weights[term])));
-      }
-      if (k + 1 < width) {
-        _mm_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, sum);  // the fourth is overwritten next
-      } else {
-        alignas(16) float last[4];
-        _mm_store_ps(last, sum);
-        std::memcpy(out + static_cast<std::size_t>(k) * kChannels, last, kChannels * sizeof(float));
-      }
+    const int* floats = term_floats.data();
+    const float* weights = term_weights.data();
+    const int count = terms_per_pixel;
+    for (int k = 0; k + 1 < width; ++k, floats += count, weights += 4 * count) {
+      // The fourth float is overwritten by the next pixel's.
+      _mm_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, SumOfTerms<kTerms>(row, floats, weights, count));
+    }
+    alignas(16) float last[4];
+    _mm_store_ps(last, SumOfTerms<kTerms>(row, floats, weights, count));
+    std::memcpy(out + static_cast<std::size_t>(width - 1) * kChannels, last, kChannels * sizeof(float));
+  }
+#endif
+
+  void ShrinkAcross(float* out) {
+#if defined(__SSE2__)
+    switch (terms_per_pixel) {
+      case 2:
+        return ShrinkAcrossWith<2>(out);
+      case 3:
+        return ShrinkAcrossWith<3>(out);
+      case 4:
+        return ShrinkAcrossWith<4>(out);
+      default:
+        return ShrinkAcrossWith<0>(out);
     }
 #else
     (void)out;
