@@ -208,7 +208,7 @@ struct StreamingResampler::Filters {
   // loop over the terms has no branch that depends on the pixel.
   int terms_per_pixel = 0;
   std::vector<int> term_floats;
-  std::vector<float> term_weights;  // four copies of each, one for each float of a register
+  std::vector<float> term_weights;
   // Shrinking downwards: the last source row filtered across, added into the
   // bands it reaches and then not needed.
   std::vector<float> across;
@@ -269,26 +269,30 @@ struct StreamingResampler::Filters {
 #if defined(__SSE2__)
     if (stbir__use_width_upsampling(&info)) return;
     const int width = info.output_w;
-    std::vector<std::vector<std::pair<int, float>>> terms(width);
-    for (int x = 0; x < info.input_w + 2 * info.horizontal_filter_pixel_margin; ++x) {
+    const int sources = info.input_w + 2 * info.horizontal_filter_pixel_margin;
+    std::vector<int> counts(width, 0);
+    for (int x = 0; x < sources; ++x) {
+      for (int k = across_contributors[x].n0; k <= across_contributors[x].n1; ++k) ++counts[k];
+    }
+    terms_per_pixel = std::max(1, *std::max_element(counts.begin(), counts.end()));
+    const std::size_t all = static_cast<std::size_t>(width) * terms_per_pixel;
+    term_floats.assign(all, -1);
+    term_weights.assign(all, 0.0f);
+    std::fill(counts.begin(), counts.end(), 0);
+    // In the order of the source pixels, as the library adds them.
+    for (int x = 0; x < sources; ++x) {
       const stbir__contributors& reach = across_contributors[x];
       for (int k = reach.n0; k <= reach.n1; ++k) {
-        terms[k].emplace_back(x, across_coefficients[static_cast<std::size_t>(info.horizontal_coefficient_width) * x +
-                                                     (k - reach.n0)]);
+        const std::size_t term = static_cast<std::size_t>(k) * terms_per_pixel + counts[k]++;
+        term_floats[term] = x * kChannels;
+        const float weight =
+            across_coefficients[static_cast<std::size_t>(info.horizontal_coefficient_width) * x + (k - reach.n0)];
+        term_weights[term] = weight;
       }
     }
-    terms_per_pixel = 1;
-    for (const auto& list : terms) terms_per_pixel = std::max(terms_per_pixel, static_cast<int>(list.size()));
-    for (const auto& list : terms) {
-      for (const auto& [pixel, weight] : list) {
-        term_floats.push_back(pixel * kChannels);
-        term_weights.insert(term_weights.end(), 4, weight);
-      }
-      const int padding_pixel = list.empty() ? 0 : list.back().first;
-      for (std::size_t i = list.size(); i < static_cast<std::size_t>(terms_per_pixel); ++i) {
-        term_floats.push_back(padding_pixel * kChannels);
-        term_weights.insert(term_weights.end(), 4, 0.0f);
-      }
+    // The padding reads the pixel's last source pixel (any pixel would do).
+    for (std::size_t term = 0; term < all; ++term) {
+      if (term_floats[term] < 0) term_floats[term] = term % terms_per_pixel == 0 ? 0 : term_floats[term - 1];
     }
 #endif
   }
@@ -301,7 +305,7 @@ struct StreamingResampler::Filters {
     const int terms = kTerms > 0 ? kTerms : count;
     for (int term = 0; term < terms; ++term) {
       // The fourth float is the next pixel's (or the spare one): its sum is never stored.
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(row + floats[term]), _mm_loadu_ps(weights + 4 * term)));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(row + floats[term]), _mm_set1_ps(weights[term])));
     }
     return sum;
   }
@@ -313,7 +317,7 @@ struct StreamingResampler::Filters {
     const int* floats = term_floats.data();
     const float* weights = term_weights.data();
     const int count = terms_per_pixel;
-    for (int k = 0; k + 1 < width; ++k, floats += count, weights += 4 * count) {
+    for (int k = 0; k + 1 < width; ++k, floats += count, weights += count) {
       // The fourth float is overwritten by the next pixel's.
       _mm_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, SumOfTerms<kTerms>(row, floats, weights, count));
     }
@@ -349,15 +353,30 @@ struct StreamingResampler::Band {
   std::vector<float> down_coefficients;
   std::vector<float> ring;         // the library's ring of target rows in the making
   std::vector<float> encode;       // enlarging downwards only
-  std::vector<std::uint8_t> bytes;  // the band's target rows as bytes
-  int first = 0;                    // target rows [first, end)
+  // The band's finished target rows as bytes, from the first not yet handed
+  // over: shrinking (where the rows are encoded here), only those; else the
+  // whole band, as the library writes it.
+  std::vector<std::uint8_t> bytes;
+  int first = 0;  // target rows [first, end)
   int end = 0;
   int source_first = 0;  // source rows [source_first, source_end)
   int source_end = 0;
-  int next_y = 0;  // shrinking: the next row of the library's loop, in the band's rows
+  int next_y = 0;    // shrinking: the next row of the library's loop, in the band's rows
+  int finished = 0;  // rows [0, finished) of the band are final
+  int handed = 0;    // rows [0, handed) of the band are handed over
   bool made = false;
 
   std::size_t RowFloats() const { return static_cast<std::size_t>(info.output_w) * kChannels; }
+
+  // Whether the rows are encoded here, one by one as they are final; else the
+  // library writes the whole band.
+  bool EncodesRows() const {
+#if defined(__SSE2__)
+    return !stbir__use_upsampling(info.vertical_scale);
+#else
+    return false;
+#endif
+  }
 
   // What the library sets up for a call over source rows [source_first,
   // source_end) with this vertical offset: the filter down, worked out for
@@ -383,11 +402,17 @@ struct StreamingResampler::Band {
       encode.resize(RowFloats());
       info.encode_buffer = encode.data();
     }
-    bytes.resize(RowFloats() * info.output_h);
-    info.output_data = bytes.data();
-    info.output_stride_bytes = static_cast<int>(RowFloats());
+    if (EncodesRows()) {
+      bytes.clear();
+    } else {
+      bytes.resize(RowFloats() * info.output_h);
+      info.output_data = bytes.data();
+      info.output_stride_bytes = static_cast<int>(RowFloats());
+    }
     info.ring_buffer_begin_index = -1;  // empty
     next_y = -info.vertical_filter_pixel_margin;
+    finished = 0;
+    handed = 0;
     made = false;
   }
 
@@ -424,6 +449,7 @@ struct StreamingResampler::Band {
     ShrinkDown(last ? info.input_h + info.vertical_filter_pixel_margin - 1 : y, across);
     if (last) {
       EmptyRing(info.output_h);
+      finished = info.output_h;
       made = true;
     }
   }
@@ -455,9 +481,13 @@ struct StreamingResampler::Band {
     if (info.ring_buffer_begin_index < 0) return;
     const std::size_t length = RowFloats();
     while (first_necessary > info.ring_buffer_first_scanline) {
-      if (info.ring_buffer_first_scanline >= 0 && info.ring_buffer_first_scanline < info.output_h) {
+      const int row = info.ring_buffer_first_scanline;
+      if (row >= 0 && row < info.output_h) {
+        const std::size_t at = static_cast<std::size_t>(row - handed) * length;
+        if (bytes.size() < at + length) bytes.resize(at + length);
         EncodeRow(info.ring_buffer + static_cast<std::size_t>(info.ring_buffer_begin_index) * length, length,
-                  bytes.data() + static_cast<std::size_t>(info.ring_buffer_first_scanline) * length);
+                  bytes.data() + at);
+        finished = row + 1;
       }
       if (info.ring_buffer_first_scanline == info.ring_buffer_last_scanline) {
         info.ring_buffer_begin_index = -1;
@@ -505,6 +535,7 @@ struct StreamingResampler::Band {
       while (in_last > info.ring_buffer_last_scanline) load(info.ring_buffer_last_scanline + 1);
       stbir__resample_vertical_upsample(&info, y);
     }
+    finished = info.output_h;
     made = true;
   }
 };
@@ -649,9 +680,16 @@ void StreamingResampler::TakeRow(int row, const Row& decode) {
       band->TakeShrinking(row, across);
     }
   }
-  // Bands are made in order: the last source rows they reach go down with them.
-  while (!f.bands.empty() && f.bands.front()->made) {
-    Deliver(*f.bands.front());
+  // Rows are handed over in order: a band's once those of the bands above
+  // are.
+  while (!f.bands.empty()) {
+    Band& front = *f.bands.front();
+    if (front.finished > front.handed) {
+      Deliver(front.first + front.handed, front.finished - front.handed, front.bytes.data(), front.RowFloats());
+      // The rows encoded from here on go to the start of the buffer again.
+      front.handed = front.finished;
+    }
+    if (!front.made) break;
     f.spare.push_back(std::move(f.bands.front()));
     f.bands.erase(f.bands.begin());
   }
@@ -661,17 +699,15 @@ void StreamingResampler::TakeRow(int row, const Row& decode) {
   }
 }
 
-void StreamingResampler::Deliver(const Band& band) {
+void StreamingResampler::Deliver(int first_row, int rows, const std::uint8_t* bytes, std::size_t stride) {
   if (take_) {
-    take_(band.first, band.end - band.first, band.bytes.data(), band.RowFloats());
+    take_(first_row, rows, bytes, stride);
   } else {
-    const std::uint8_t* bytes = band.bytes.data();
-    for (std::size_t i = 0, count = std::size_t{1} * target_width_ * (band.end - band.first); i < count;
-         ++i, bytes += 3) {
+    for (std::size_t i = 0, count = std::size_t{1} * target_width_ * rows; i < count; ++i, bytes += 3) {
       target_.push_back(MakeColor(bytes[2], bytes[1], bytes[0]));
     }
   }
-  produced_ = band.end;
+  produced_ = first_row + rows;
 }
 
 void StreamingResampler::TakeRows(int first_row, int rows, const ColorRef* pixels) {

@@ -89,7 +89,7 @@ class StreamingResampler {
   int FirstSourceRow(int target_row) const;
   int LastSourceRow(int target_row) const;
   void StartBands(int row);
-  void Deliver(const Band& band);
+  void Deliver(int first_row, int rows, const std::uint8_t* bytes, std::size_t stride);
 
   int source_width_;
   int source_height_;
