@@ -298,7 +298,7 @@ struct StreamingResampler::Filters {
   }
 
 #if defined(__SSE2__)
-  // Target pixel k's sum, the terms of the pixel at `floats` and `weights`.
+  // One target pixel's sum of its terms, at `floats` and `weights`.
   template <int kTerms>
   static __m128 SumOfTerms(const float* row, const int* floats, const float* weights, int count) {
     __m128 sum = _mm_setzero_ps();
