@@ -99,7 +99,7 @@ class StreamingResampler {
   float y_scale_;
   int received_ = 0;
   int bands_started_ = 0;
-  int produced_ = 0;  // target rows [0, produced_) are made
+  int produced_ = 0;  // target rows [0, produced_) are handed over (or in target_)
   ResizedRowsTaker take_;
   std::vector<ColorRef> target_;  // kept when there is no taker
   struct Filters;  // the library's state, kept from band to band
