@@ -4,9 +4,12 @@
 // of the two sides. Called once per band, that was most of a resize. Here the
 // library's own steps run from state kept for the whole picture: its filter
 // across is worked out once, each source row is read and filtered across
-// once, and each band of 32 target rows gets its filter down and its pass
-// down exactly as one library call over the band's source rows makes them,
-// so every byte stays what those calls give.
+// once, and each band of target rows gets its filter down and its pass down
+// exactly as one library call over the band's source rows makes them, so
+// every byte stays what those calls give. Where a step is done here instead
+// of by the library (bytes to floats, the sums across and down, the rounding
+// back to bytes, the normalising), it does the same float operations in the
+// same order, four floats at a time.
 #include "engine/resampling.h"
 
 #include <algorithm>
@@ -31,12 +34,7 @@ namespace {
 
 constexpr int kChannels = 3;
 
-// Target rows made per band. The band's source rows are filtered down with
-// the band's own offset, so this number is part of the result: changing it
-// changes bytes of enlarged pictures.
-constexpr int kBandRows = 32;
-
-stbir_filter FilterFor(int source_side, int target_side) {
+stbir_filter LibraryFilterFor(int source_side, int target_side) {
   return target_side <= source_side ? STBIR_FILTER_BOX : STBIR_FILTER_CATMULLROM;
 }
 
@@ -60,7 +58,140 @@ constexpr std::array<float, 256> kByteAsFloat = [] {
   return values;
 }();
 
+// bytes[i] / 255 for `count` bytes; a division, not a multiplication by the
+// reciprocal, which would round some differently.
+void BytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 most = _mm_set1_ps(255.0f);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i low = _mm_unpacklo_epi8(sixteen, zero);
+    const __m128i high = _mm_unpackhi_epi8(sixteen, zero);
+    _mm_storeu_ps(out + i, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero)), most));
+    _mm_storeu_ps(out + i + 4, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero)), most));
+    _mm_storeu_ps(out + i + 8, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero)), most));
+    _mm_storeu_ps(out + i + 12, _mm_div_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero)), most));
+  }
+#endif
+  for (; i < count; ++i) out[i] = kByteAsFloat[bytes[i]];
+}
+
+#if defined(__SSE2__)
+// The library's encoding of a linear float as a byte: (int)(saturate(f) *
+// 255.0f + 0.5), the sum in double. For a product p in [0, 255] that is
+// floor(p + 0.5): its whole part, plus one when the part after the point is
+// at least a half (both exact in float).
+std::uint8_t EncodeByte(float value) {
+  const float product = std::clamp(value, 0.0f, 1.0f) * 255.0f;
+  const int whole = static_cast<int>(product);
+  return static_cast<std::uint8_t>(whole + (product - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+}
+
+__m128i EncodeFour(__m128 values) {
+  const __m128 product =
+      _mm_mul_ps(_mm_min_ps(_mm_max_ps(values, _mm_setzero_ps()), _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f));
+  const __m128i whole = _mm_cvttps_epi32(product);
+  const __m128 at_least_half = _mm_cmpge_ps(_mm_sub_ps(product, _mm_cvtepi32_ps(whole)), _mm_set1_ps(0.5f));
+  // The comparison's all-ones lanes are -1: subtracting them adds one.
+  return _mm_sub_epi32(whole, _mm_castps_si128(at_least_half));
+}
+
+void EncodeRow(const float* values, std::size_t count, std::uint8_t* out) {
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i low = _mm_packs_epi32(EncodeFour(_mm_loadu_ps(values + i)), EncodeFour(_mm_loadu_ps(values + i + 4)));
+    const __m128i high =
+        _mm_packs_epi32(EncodeFour(_mm_loadu_ps(values + i + 8)), EncodeFour(_mm_loadu_ps(values + i + 12)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+  }
+  for (; i < count; ++i) out[i] = EncodeByte(values[i]);
+}
+
+// into[i] += row[i] * weight: the library's pass down, element by element.
+void AddWeightedRow(float* into, const float* row, float weight, std::size_t count) {
+  std::size_t i = 0;
+  const __m128 weights = _mm_set1_ps(weight);
+  for (; i + 4 <= count; i += 4) {
+    _mm_storeu_ps(into + i, _mm_add_ps(_mm_loadu_ps(into + i), _mm_mul_ps(_mm_loadu_ps(row + i), weights)));
+  }
+  for (; i < count; ++i) into[i] += row[i] * weight;
+}
+
+#endif
+
+// The library's stbir__normalize_downsample_coefficients. For each target
+// pixel it walks the filter's entries from the first; the entries that end
+// before the pixel add nothing and cannot stop the walk (an entry's first
+// target is at most one past its last), so the walk starts after them: the
+// same sums, in time proportional to the sides rather than their product.
+void NormalizeShrinkingFilter(stbir__contributors* contributors, float* coefficients, stbir_filter filter,
+                              float scale, int input_size, int output_size) {
+  const int count = stbir__get_contributors(scale, filter, input_size, output_size);
+  const int width = stbir__get_coefficient_width(filter, scale);
+  const auto coefficient = [&](int j, int i) -> float& { return coefficients[static_cast<std::size_t>(width) * j + i]; };
+  int start = 0;
+  for (int i = 0; i < output_size; ++i) {
+    while (start < count && contributors[start].n1 < i) ++start;
+    float total = 0;
+    for (int j = start; j < count; ++j) {
+      if (i >= contributors[j].n0 && i <= contributors[j].n1) {
+        total += coefficient(j, i - contributors[j].n0);
+      } else if (i < contributors[j].n0) {
+        break;
+      }
+    }
+    const float factor = 1 / total;
+    for (int j = start; j < count; ++j) {
+      if (i >= contributors[j].n0 && i <= contributors[j].n1) {
+        coefficient(j, i - contributors[j].n0) *= factor;
+      } else if (i < contributors[j].n0) {
+        break;
+      }
+    }
+  }
+  // Skip zero coefficients and contributions outside of the picture, as the library does.
+  for (int j = 0; j < count; ++j) {
+    int skip = 0;
+    while (coefficient(j, skip) == 0) ++skip;
+    contributors[j].n0 += skip;
+    while (contributors[j].n0 < 0) {
+      ++contributors[j].n0;
+      ++skip;
+    }
+    const int most = std::min(width, contributors[j].n1 - contributors[j].n0 + 1);
+    for (int i = 0; i < most && i + skip < width; ++i) coefficient(j, i) = coefficient(j, i + skip);
+  }
+  for (int j = 0; j < count; ++j) contributors[j].n1 = std::min(contributors[j].n1, output_size - 1);
+}
+
+// The library's stbir__calculate_filters, with the normalising above.
+void CalculateFilters(stbir__contributors* contributors, float* coefficients, stbir_filter filter, float scale,
+                      float shift, int input_size, int output_size) {
+  if (stbir__use_upsampling(scale)) {
+    stbir__calculate_filters(contributors, coefficients, filter, scale, shift, input_size, output_size);
+    return;
+  }
+  const int count = stbir__get_contributors(scale, filter, input_size, output_size);
+  const float in_pixels_radius = stbir__filter_info_table[filter].support(scale) / scale;
+  const int margin = stbir__get_filter_pixel_margin(filter, scale);
+  for (int n = 0; n < count; ++n) {
+    float out_center_of_in = 0;
+    int out_first = 0;
+    int out_last = 0;
+    stbir__calculate_sample_range_downsample(n - margin, in_pixels_radius, scale, shift, &out_first, &out_last,
+                                             &out_center_of_in);
+    stbir__calculate_coefficients_downsample(filter, scale, out_first, out_last, out_center_of_in,
+                                             stbir__get_contributor(contributors, n),
+                                             stbir__get_coefficient(coefficients, filter, scale, n, 0));
+  }
+  NormalizeShrinkingFilter(contributors, coefficients, filter, scale, input_size, output_size);
+}
+
 }  // namespace
+
+int ResamplingFilterFor(int source_side, int target_side) { return LibraryFilterFor(source_side, target_side); }
 
 // The library's state for one picture. Components are kept in blue, green,
 // red order throughout: the library filters each on its own.
@@ -68,41 +199,55 @@ struct StreamingResampler::Filters {
   stbir__info info{};
   std::vector<stbir__contributors> across_contributors;
   std::vector<float> across_coefficients;
-  std::vector<stbir__contributors> down_contributors;
-  std::vector<float> down_coefficients;
   std::vector<float> decoded;  // one source row with the filter's margins either side, and one float more
-  // The shrinking filter across, target pixel by target pixel: the source
-  // pixel (counted from the left margin) and weight of each term, in the
-  // order the library adds them.
-  std::vector<int> term_offsets;  // terms of target pixel k: [term_offsets[k], term_offsets[k + 1])
-  std::vector<int> term_pixels;
+  // The shrinking filter across, target pixel by target pixel: the first
+  // float of the source pixel (counted from the left margin) and the weight of
+  // each term, in the order the library adds them, terms_per_pixel each. A
+  // pixel with fewer terms is padded with terms of weight 0 after its own: the
+  // box filter's sums are never negative, so adding +0 changes none, and the
+  // loop over the terms has no branch that depends on the pixel.
+  int terms_per_pixel = 0;
+  std::vector<int> term_floats;
   std::vector<float> term_weights;
-  std::vector<float> ring;     // the library's ring of target rows in the making
-  std::vector<float> encode;   // enlarging downwards only
-  std::vector<std::uint8_t> band;  // the band's target rows as bytes
-  // Source rows filtered across, target_width * 3 floats each: rows
+  // Shrinking downwards: the last source row filtered across, added into the
+  // bands it reaches and then not needed.
+  std::vector<float> across;
+  // Enlarging downwards: source rows filtered across, RowFloats() each: rows
   // [first_kept, received) of the picture, stored from `first_stored` on.
   std::vector<float> filtered;
   int first_stored = 0;
   int first_kept = 0;
+  std::vector<std::unique_ptr<Band>> bands;  // started, not yet delivered, top first
+  std::vector<std::unique_ptr<Band>> spare;  // delivered, their memory kept for the next
 
   std::size_t RowFloats() const { return static_cast<std::size_t>(info.output_w) * kChannels; }
+  bool Enlarging() const { return stbir__use_upsampling(info.vertical_scale) != 0; }
   float* FilteredRow(int row) { return filtered.data() + static_cast<std::size_t>(row - first_stored) * RowFloats(); }
   float* DecodedPixel(int x) {
     return decoded.data() + static_cast<std::size_t>(x + info.horizontal_filter_pixel_margin) * kChannels;
   }
 
-  // Filters `decoded` across into a new last row of `filtered`.
-  void FilterAcross() {
-    const std::size_t at = filtered.size();
-    filtered.resize(at + RowFloats());  // zeroed: the library adds into it
-    if (!term_offsets.empty()) {
-      ShrinkAcross(filtered.data() + at);
-    } else if (stbir__use_width_upsampling(&info)) {
-      stbir__resample_horizontal_upsample(&info, filtered.data() + at);
+  // Filters `decoded` across into the row `FilterAcross` returns.
+  float* FilterAcross() {
+    float* out = nullptr;
+    if (Enlarging()) {
+      const std::size_t at = filtered.size();
+      filtered.resize(at + RowFloats());
+      out = filtered.data() + at;
     } else {
-      stbir__resample_horizontal_downsample(&info, filtered.data() + at);
+      out = across.data();
     }
+    if (terms_per_pixel > 0) {
+      ShrinkAcross(out);  // writes every float
+      return out;
+    }
+    std::fill(out, out + RowFloats(), 0.0f);  // the library adds into it
+    if (stbir__use_width_upsampling(&info)) {
+      stbir__resample_horizontal_upsample(&info, out);
+    } else {
+      stbir__resample_horizontal_downsample(&info, out);
+    }
+    return out;
   }
 
   // Forgets the rows above `row`, moving the rest only once the forgotten
@@ -124,52 +269,275 @@ struct StreamingResampler::Filters {
 #if defined(__SSE2__)
     if (stbir__use_width_upsampling(&info)) return;
     const int width = info.output_w;
-    std::vector<std::vector<std::pair<int, float>>> terms(width);
-    for (int x = 0; x < info.input_w + 2 * info.horizontal_filter_pixel_margin; ++x) {
+    const int sources = info.input_w + 2 * info.horizontal_filter_pixel_margin;
+    std::vector<int> counts(width, 0);
+    for (int x = 0; x < sources; ++x) {
+      for (int k = across_contributors[x].n0; k <= across_contributors[x].n1; ++k) ++counts[k];
+    }
+    terms_per_pixel = std::max(1, *std::max_element(counts.begin(), counts.end()));
+    const std::size_t all = static_cast<std::size_t>(width) * terms_per_pixel;
+    term_floats.assign(all, -1);
+    term_weights.assign(all, 0.0f);
+    std::fill(counts.begin(), counts.end(), 0);
+    // In the order of the source pixels, as the library adds them.
+    for (int x = 0; x < sources; ++x) {
       const stbir__contributors& reach = across_contributors[x];
       for (int k = reach.n0; k <= reach.n1; ++k) {
-        terms[k].emplace_back(x, across_coefficients[static_cast<std::size_t>(info.horizontal_coefficient_width) * x +
-                                                     (k - reach.n0)]);
+        const std::size_t term = static_cast<std::size_t>(k) * terms_per_pixel + counts[k]++;
+        term_floats[term] = x * kChannels;
+        const float weight =
+            across_coefficients[static_cast<std::size_t>(info.horizontal_coefficient_width) * x + (k - reach.n0)];
+        term_weights[term] = weight;
       }
     }
-    term_offsets.push_back(0);
-    for (const auto& list : terms) {
-      for (const auto& [pixel, weight] : list) {
-        term_pixels.push_back(pixel);
-        term_weights.push_back(weight);
-      }
-      term_offsets.push_back(static_cast<int>(term_pixels.size()));
+    // The padding reads the pixel's last source pixel (any pixel would do).
+    for (std::size_t term = 0; term < all; ++term) {
+      if (term_floats[term] < 0) term_floats[term] = term % terms_per_pixel == 0 ? 0 : term_floats[term - 1];
     }
 #endif
   }
 
-  void ShrinkAcross(float* out) {
 #if defined(__SSE2__)
+  // One target pixel's sum of its terms, at `floats` and `weights`.
+  template <int kTerms>
+  static __m128 SumOfTerms(const float* row, const int* floats, const float* weights, int count) {
+    __m128 sum = _mm_setzero_ps();
+    const int terms = kTerms > 0 ? kTerms : count;
+    for (int term = 0; term < terms; ++term) {
+      // The fourth float is the next pixel's (or the spare one): its sum is never stored.
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(row + floats[term]), _mm_set1_ps(weights[term])));
+    }
+    return sum;
+  }
+
+  template <int kTerms>
+  void ShrinkAcrossWith(float* out) {
     const int width = info.output_w;
     const float* row = decoded.data();
-    for (int k = 0; k < width; ++k) {
-      __m128 sum = _mm_setzero_ps();
-      for (int term = term_offsets[k]; term < term_offsets[k + 1]; ++term) {
-        // The fourth float is the next pixel's (or the spare one): its sum is never stored.
-        const __m128 pixel = _mm_loadu_ps(row + static_cast<std::size_t>(term_pixels[term]) * kChannels);
-        sum = _mm_add_ps(sum, _mm_mul_ps(pixel, _mm_set1_ps(term_weights[term])));
-      }
-      if (k + 1 < width) {
-        _mm_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, sum);  // the fourth is overwritten next
-      } else {
-        alignas(16) float last[4];
-        _mm_store_ps(last, sum);
-        std::memcpy(out + static_cast<std::size_t>(k) * kChannels, last, kChannels * sizeof(float));
-      }
+    const int* floats = term_floats.data();
+    const float* weights = term_weights.data();
+    const int count = terms_per_pixel;
+    for (int k = 0; k + 1 < width; ++k, floats += count, weights += count) {
+      // The fourth float is overwritten by the next pixel's.
+      _mm_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, SumOfTerms<kTerms>(row, floats, weights, count));
+    }
+    alignas(16) float last[4];
+    _mm_store_ps(last, SumOfTerms<kTerms>(row, floats, weights, count));
+    std::memcpy(out + static_cast<std::size_t>(width - 1) * kChannels, last, kChannels * sizeof(float));
+  }
+#endif
+
+  void ShrinkAcross(float* out) {
+#if defined(__SSE2__)
+    switch (terms_per_pixel) {
+      case 2:
+        return ShrinkAcrossWith<2>(out);
+      case 3:
+        return ShrinkAcrossWith<3>(out);
+      case 4:
+        return ShrinkAcrossWith<4>(out);
+      default:
+        return ShrinkAcrossWith<0>(out);
     }
 #else
     (void)out;
 #endif
   }
+};
 
-  void ResizeBand(int source_first, int source_rows, int target_rows, float shift);
-  void ShrinkDown(int source_first);
-  void EnlargeDown(int source_first);
+// One band of target rows in the making: the library's state for one call
+// over the band's source rows.
+struct StreamingResampler::Band {
+  stbir__info info{};
+  std::vector<stbir__contributors> down_contributors;
+  std::vector<float> down_coefficients;
+  std::vector<float> ring;         // the library's ring of target rows in the making
+  std::vector<float> encode;       // enlarging downwards only
+  // The band's finished target rows as bytes, from the first not yet handed
+  // over: shrinking (where the rows are encoded here), only those; else the
+  // whole band, as the library writes it.
+  std::vector<std::uint8_t> bytes;
+  int first = 0;  // target rows [first, end)
+  int end = 0;
+  int source_first = 0;  // source rows [source_first, source_end)
+  int source_end = 0;
+  int next_y = 0;    // shrinking: the next row of the library's loop, in the band's rows
+  int finished = 0;  // rows [0, finished) of the band are final
+  int handed = 0;    // rows [0, handed) of the band are handed over
+  bool made = false;
+
+  std::size_t RowFloats() const { return static_cast<std::size_t>(info.output_w) * kChannels; }
+
+  // Whether the rows are encoded here, one by one as they are final; else the
+  // library writes the whole band.
+  bool EncodesRows() const {
+#if defined(__SSE2__)
+    return !stbir__use_upsampling(info.vertical_scale);
+#else
+    return false;
+#endif
+  }
+
+  // What the library sets up for a call over source rows [source_first,
+  // source_end) with this vertical offset: the filter down, worked out for
+  // these sides, and an empty ring.
+  void Start(const stbir__info& picture, float shift) {
+    info = picture;
+    info.input_h = source_end - source_first;
+    info.output_h = end - first;
+    info.vertical_shift = shift;
+    info.vertical_num_contributors =
+        stbir__get_contributors(info.vertical_scale, info.vertical_filter, info.input_h, info.output_h);
+    // Zeroed, as the library's own memory is before it works out a filter.
+    down_contributors.assign(info.vertical_num_contributors, stbir__contributors{});
+    down_coefficients.assign(
+        static_cast<std::size_t>(info.vertical_num_contributors) * info.vertical_coefficient_width, 0.0f);
+    info.vertical_contributors = down_contributors.data();
+    info.vertical_coefficients = down_coefficients.data();
+    CalculateFilters(info.vertical_contributors, info.vertical_coefficients, info.vertical_filter,
+                     info.vertical_scale, info.vertical_shift, info.input_h, info.output_h);
+    ring.resize(RowFloats() * info.ring_buffer_num_entries);
+    info.ring_buffer = ring.data();
+    if (stbir__use_height_upsampling(&info)) {
+      encode.resize(RowFloats());
+      info.encode_buffer = encode.data();
+    }
+    if (EncodesRows()) {
+      bytes.clear();
+    } else {
+      bytes.resize(RowFloats() * info.output_h);
+      info.output_data = bytes.data();
+      info.output_stride_bytes = static_cast<int>(RowFloats());
+    }
+    info.ring_buffer_begin_index = -1;  // empty
+    next_y = -info.vertical_filter_pixel_margin;
+    finished = 0;
+    handed = 0;
+    made = false;
+  }
+
+  // The library's loop for shrinking downwards (stbir__buffer_loop_downsample)
+  // from where it stopped up to row `last_y`, every row from here on being
+  // `row` (rows above and below the band's source rows read as its edge
+  // rows): each source row is added into the target rows it reaches.
+  void ShrinkDown(int last_y, const float* row) {
+    const float scale = info.vertical_scale;
+    const float source_radius = stbir__filter_info_table[info.vertical_filter].support(scale) / scale;
+    for (; next_y <= last_y; ++next_y) {
+      float out_center_of_in = 0;
+      int out_first = 0;
+      int out_last = 0;
+      stbir__calculate_sample_range_downsample(next_y, source_radius, scale, info.vertical_shift, &out_first,
+                                               &out_last, &out_center_of_in);
+      if (out_last < 0 || out_first >= info.output_h) continue;
+      EmptyRing(out_first);
+      info.horizontal_buffer = const_cast<float*>(row);
+      if (info.ring_buffer_begin_index < 0) stbir__add_empty_ring_buffer_entry(&info, out_first);
+      while (out_last > info.ring_buffer_last_scanline) {
+        stbir__add_empty_ring_buffer_entry(&info, info.ring_buffer_last_scanline + 1);
+      }
+      AddDown(next_y);
+    }
+    info.horizontal_buffer = nullptr;
+  }
+
+  // Takes source row `row` of the picture, filtered across; the band is made
+  // with its last row.
+  void TakeShrinking(int row, const float* across) {
+    const int y = row - source_first;
+    const bool last = row == source_end - 1;
+    ShrinkDown(last ? info.input_h + info.vertical_filter_pixel_margin - 1 : y, across);
+    if (last) {
+      EmptyRing(info.output_h);
+      finished = info.output_h;
+      made = true;
+    }
+  }
+
+  // stbir__resample_vertical_downsample.
+  void AddDown(int y) {
+#if defined(__SSE2__)
+    const int contributor = y + info.vertical_filter_pixel_margin;
+    const stbir__contributors& reach = info.vertical_contributors[contributor];
+    const std::size_t length = RowFloats();
+    for (int k = reach.n0; k <= reach.n1; ++k) {
+      const float weight =
+          info.vertical_coefficients[static_cast<std::size_t>(info.vertical_coefficient_width) * contributor +
+                                     (k - reach.n0)];
+      float* entry = stbir__get_ring_buffer_scanline(k, info.ring_buffer, info.ring_buffer_begin_index,
+                                                     info.ring_buffer_first_scanline, info.ring_buffer_num_entries,
+                                                     static_cast<int>(length));
+      AddWeightedRow(entry, info.horizontal_buffer, weight, length);
+    }
+#else
+    stbir__resample_vertical_downsample(&info, y);
+#endif
+  }
+
+  // stbir__empty_ring_buffer: the finished target rows above
+  // `first_necessary` are encoded as bytes and leave the ring.
+  void EmptyRing(int first_necessary) {
+#if defined(__SSE2__)
+    if (info.ring_buffer_begin_index < 0) return;
+    const std::size_t length = RowFloats();
+    while (first_necessary > info.ring_buffer_first_scanline) {
+      const int row = info.ring_buffer_first_scanline;
+      if (row >= 0 && row < info.output_h) {
+        const std::size_t at = static_cast<std::size_t>(row - handed) * length;
+        if (bytes.size() < at + length) bytes.resize(at + length);
+        EncodeRow(info.ring_buffer + static_cast<std::size_t>(info.ring_buffer_begin_index) * length, length,
+                  bytes.data() + at);
+        finished = row + 1;
+      }
+      if (info.ring_buffer_first_scanline == info.ring_buffer_last_scanline) {
+        info.ring_buffer_begin_index = -1;
+        info.ring_buffer_first_scanline = 0;
+        info.ring_buffer_last_scanline = 0;
+        return;
+      }
+      ++info.ring_buffer_first_scanline;
+      info.ring_buffer_begin_index = (info.ring_buffer_begin_index + 1) % info.ring_buffer_num_entries;
+    }
+#else
+    stbir__empty_ring_buffer(&info, first_necessary);
+#endif
+  }
+
+  // The library's loop for enlarging downwards (stbir__buffer_loop_upsample)
+  // over the band's source rows, all held: each target row is made from the
+  // source rows around it, held in the ring.
+  void EnlargeDown(Filters& filters) {
+    const float scale = info.vertical_scale;
+    const float target_radius = stbir__filter_info_table[info.vertical_filter].support(1 / scale) * scale;
+    const auto load = [&](int y) {
+      float* entry = stbir__add_empty_ring_buffer_entry(&info, y);
+      std::memcpy(entry, filters.FilteredRow(source_first + std::clamp(y, 0, info.input_h - 1)),
+                  RowFloats() * sizeof(float));
+    };
+    for (int y = 0; y < info.output_h; ++y) {
+      float in_center_of_out = 0;
+      int in_first = 0;
+      int in_last = 0;
+      stbir__calculate_sample_range_upsample(y, target_radius, scale, info.vertical_shift, &in_first, &in_last,
+                                             &in_center_of_out);
+      // Drop the rows no longer needed.
+      while (info.ring_buffer_begin_index >= 0 && in_first > info.ring_buffer_first_scanline) {
+        if (info.ring_buffer_first_scanline == info.ring_buffer_last_scanline) {
+          info.ring_buffer_begin_index = -1;
+          info.ring_buffer_first_scanline = 0;
+          info.ring_buffer_last_scanline = 0;
+          break;
+        }
+        ++info.ring_buffer_first_scanline;
+        info.ring_buffer_begin_index = (info.ring_buffer_begin_index + 1) % info.ring_buffer_num_entries;
+      }
+      if (info.ring_buffer_begin_index < 0) load(in_first);
+      while (in_last > info.ring_buffer_last_scanline) load(info.ring_buffer_last_scanline + 1);
+      stbir__resample_vertical_upsample(&info, y);
+    }
+    finished = info.output_h;
+    made = true;
+  }
 };
 
 StreamingResampler::StreamingResampler(int source_width, int source_height, int target_width, int target_height)
@@ -196,7 +564,8 @@ StreamingResampler::StreamingResampler(int source_width, int source_height, int 
   stbir__setup(&info, source_width, 1, target_width, 1, kChannels);
   float transform[4] = {x_scale_, y_scale_, 0.0f, 0.0f};
   stbir__calculate_transform(&info, 0, 0, 1, 1, transform);
-  stbir__choose_filter(&info, FilterFor(source_width, target_width), FilterFor(source_height, target_height));
+  stbir__choose_filter(&info, LibraryFilterFor(source_width, target_width),
+                       LibraryFilterFor(source_height, target_height));
   info.alpha_channel = STBIR_ALPHA_CHANNEL_NONE;
   info.flags = STBIR_FLAG_ALPHA_USES_COLORSPACE | STBIR_FLAG_ALPHA_PREMULTIPLIED;
   info.type = STBIR_TYPE_UINT8;
@@ -221,21 +590,21 @@ StreamingResampler::StreamingResampler(int source_width, int source_height, int 
   f.across_coefficients.resize(static_cast<std::size_t>(info.horizontal_num_contributors) *
                                info.horizontal_coefficient_width);
   f.decoded.resize(static_cast<std::size_t>(info.decode_buffer_pixels) * kChannels + 1);
-  f.ring.resize(f.RowFloats() * info.ring_buffer_num_entries);
-  if (stbir__use_height_upsampling(&info)) f.encode.resize(f.RowFloats());
   info.horizontal_contributors = f.across_contributors.data();
   info.horizontal_coefficients = f.across_coefficients.data();
   info.decode_buffer = f.decoded.data();
-  info.ring_buffer = f.ring.data();
-  info.encode_buffer = f.encode.empty() ? nullptr : f.encode.data();
-  stbir__calculate_filters(info.horizontal_contributors, info.horizontal_coefficients, info.horizontal_filter,
-                           info.horizontal_scale, info.horizontal_shift, source_width, target_width);
+  CalculateFilters(info.horizontal_contributors, info.horizontal_coefficients, info.horizontal_filter,
+                   info.horizontal_scale, info.horizontal_shift, source_width, target_width);
   f.ListTermsAcross();
+  if (!f.Enlarging()) {
+    f.across.resize(f.RowFloats());
+    return;
+  }
   // Room for the filtered rows held at most (a band's source rows, and as
   // many forgotten ones before they are moved), so that they are not moved
   // to grow; up to 64 MiB, past which they grow as needed.
-  const double radius = target_height <= source_height ? 0.5 / y_scale_ + 0.5 : 2.0;
-  const double band_rows = std::min(kBandRows / static_cast<double>(y_scale_) + 2 * radius + 6, source_height + 1.0);
+  const double band_rows =
+      std::min(kResamplingBandRows / static_cast<double>(y_scale_) + 2 * 2.0 + 6, source_height + 1.0);
   constexpr double kMostReserved = (64 << 20) / sizeof(float);
   f.filtered.reserve(static_cast<std::size_t>(std::min(2 * band_rows * f.RowFloats(), kMostReserved)));
 }
@@ -260,8 +629,37 @@ int StreamingResampler::LastSourceRow(int target_row) const {
   return static_cast<int>(std::clamp(last, 0.0, source_height_ - 1.0));
 }
 
+// Starts the bands whose first source row is `row`, the next to arrive.
+void StreamingResampler::StartBands(int row) {
+  Filters& f = *filters_;
+  const int band_count = (target_height_ + kResamplingBandRows - 1) / kResamplingBandRows;
+  while (bands_started_ < band_count) {
+    const int first = bands_started_ * kResamplingBandRows;
+    const int source_first = FirstSourceRow(first);
+    if (source_first > row) break;
+    std::unique_ptr<Band> band;
+    if (f.spare.empty()) {
+      band = std::make_unique<Band>();
+    } else {
+      band = std::move(f.spare.back());
+      f.spare.pop_back();
+    }
+    band->first = first;
+    band->end = std::min(target_height_, first + kResamplingBandRows);
+    band->source_first = source_first;
+    band->source_end = LastSourceRow(band->end - 1) + 1;
+    // The band's target rows in its source rows' own coordinates: target row
+    // n maps to source (n + 0.5 + shift) / s, which must equal (first + 0.5) /
+    // s - source_first for n = 0.
+    band->Start(f.info, static_cast<float>(first - static_cast<double>(source_first) * y_scale_));
+    f.bands.push_back(std::move(band));
+    ++bands_started_;
+  }
+}
+
 // Reads one source row (`decode` fills the pixels [0, width) of the row
-// buffer), widens it by the clamped edges and filters it across.
+// buffer), widens it by the clamped edges, filters it across, and hands it to
+// the bands it reaches; the bands it completes are delivered.
 template <typename Row>
 void StreamingResampler::TakeRow(int row, const Row& decode) {
   Filters& f = *filters_;
@@ -272,9 +670,44 @@ void StreamingResampler::TakeRow(int row, const Row& decode) {
   for (int x = source_width_; x < source_width_ + margin; ++x) {
     std::memcpy(f.DecodedPixel(x), f.DecodedPixel(source_width_ - 1), kChannels * sizeof(float));
   }
-  f.FilterAcross();
+  const float* across = f.FilterAcross();
   ++received_;
-  ProduceRows(false);
+  StartBands(row);
+  for (const std::unique_ptr<Band>& band : f.bands) {
+    if (f.Enlarging()) {
+      if (row == band->source_end - 1) band->EnlargeDown(f);
+    } else if (row >= band->source_first && row < band->source_end) {
+      band->TakeShrinking(row, across);
+    }
+  }
+  // Rows are handed over in order: a band's once those of the bands above
+  // are.
+  while (!f.bands.empty()) {
+    Band& front = *f.bands.front();
+    if (front.finished > front.handed) {
+      Deliver(front.first + front.handed, front.finished - front.handed, front.bytes.data(), front.RowFloats());
+      // The rows encoded from here on go to the start of the buffer again.
+      front.handed = front.finished;
+    }
+    if (!front.made) break;
+    f.spare.push_back(std::move(f.bands.front()));
+    f.bands.erase(f.bands.begin());
+  }
+  if (f.Enlarging() && produced_ < target_height_) {
+    // Drop the source rows no later band reaches.
+    f.KeepFrom(std::min(FirstSourceRow(produced_), received_), received_);
+  }
+}
+
+void StreamingResampler::Deliver(int first_row, int rows, const std::uint8_t* bytes, std::size_t stride) {
+  if (take_) {
+    take_(first_row, rows, bytes, stride);
+  } else {
+    for (std::size_t i = 0, count = std::size_t{1} * target_width_ * rows; i < count; ++i, bytes += 3) {
+      target_.push_back(MakeColor(bytes[2], bytes[1], bytes[0]));
+    }
+  }
+  produced_ = first_row + rows;
 }
 
 void StreamingResampler::TakeRows(int first_row, int rows, const ColorRef* pixels) {
@@ -297,131 +730,14 @@ void StreamingResampler::TakeBgrRows(int first_row, int rows, const std::uint8_t
   while (received_ < first_row && received_ < source_height_) TakeRow(received_, white);
   for (int row = std::max(first_row, received_); row < first_row + rows && row < source_height_; ++row) {
     const std::uint8_t* line = bgr + static_cast<std::size_t>(row - first_row) * stride;
-    TakeRow(row, [&](float* out) {
-      const std::size_t count = std::size_t{kChannels} * source_width_;
-      for (std::size_t i = 0; i < count; ++i) out[i] = kByteAsFloat[line[i]];
-    });
+    TakeRow(row, [&](float* out) { BytesToFloats(line, std::size_t{kChannels} * source_width_, out); });
   }
 }
 
 std::vector<ColorRef> StreamingResampler::Finish() {
   const auto white = [this](float* out) { std::fill(out, out + std::size_t{3} * source_width_, 1.0f); };
   while (received_ < source_height_) TakeRow(received_, white);
-  ProduceRows(true);
   return std::move(target_);
-}
-
-void StreamingResampler::ProduceRows(bool all_arrived) {
-  while (ready_ < target_height_ && (received_ == source_height_ || LastSourceRow(ready_) < received_)) ++ready_;
-  Filters& f = *filters_;
-  while (produced_ < ready_ && (all_arrived || ready_ - produced_ >= kBandRows || ready_ == target_height_)) {
-    const int first = produced_;
-    const int end = std::min(ready_, first + kBandRows);
-    const int source_first = FirstSourceRow(first);
-    const int source_end = LastSourceRow(end - 1) + 1;
-    // The band's target rows in its source rows' own coordinates: target row
-    // n maps to source (n + 0.5 + shift) / s, which must equal (first + 0.5) /
-    // s - source_first for n = 0.
-    const float shift = static_cast<float>(first - static_cast<double>(source_first) * y_scale_);
-    f.ResizeBand(source_first, source_end - source_first, end - first, shift);
-    if (take_) {
-      take_(first, end - first, f.band.data(), f.RowFloats());
-    } else {
-      const std::uint8_t* bytes = f.band.data();
-      for (std::size_t i = 0, count = std::size_t{1} * target_width_ * (end - first); i < count; ++i, bytes += 3) {
-        target_.push_back(MakeColor(bytes[2], bytes[1], bytes[0]));
-      }
-    }
-    produced_ = end;
-    // Drop the source rows no later target row reaches.
-    if (produced_ < target_height_) f.KeepFrom(std::min(FirstSourceRow(produced_), received_), received_);
-  }
-}
-
-// What one library call over source rows [source_first, source_first +
-// source_rows) with this vertical offset makes: the filter down, worked out
-// for these sides, then the pass down over the rows already filtered across.
-void StreamingResampler::Filters::ResizeBand(int source_first, int source_rows, int target_rows, float shift) {
-  info.input_h = source_rows;
-  info.output_h = target_rows;
-  info.vertical_shift = shift;
-  info.vertical_num_contributors =
-      stbir__get_contributors(info.vertical_scale, info.vertical_filter, source_rows, target_rows);
-  // Zeroed, as the library's own memory is before it works out a filter.
-  down_contributors.assign(info.vertical_num_contributors, stbir__contributors{});
-  down_coefficients.assign(static_cast<std::size_t>(info.vertical_num_contributors) * info.vertical_coefficient_width,
-                           0.0f);
-  info.vertical_contributors = down_contributors.data();
-  info.vertical_coefficients = down_coefficients.data();
-  stbir__calculate_filters(info.vertical_contributors, info.vertical_coefficients, info.vertical_filter,
-                           info.vertical_scale, info.vertical_shift, source_rows, target_rows);
-  band.resize(RowFloats() * target_rows);
-  info.output_data = band.data();
-  info.output_stride_bytes = static_cast<int>(RowFloats());
-  info.ring_buffer_begin_index = -1;  // empty
-  if (stbir__use_height_upsampling(&info)) {
-    EnlargeDown(source_first);
-  } else {
-    ShrinkDown(source_first);
-  }
-}
-
-// The library's loop for shrinking downwards (stbir__buffer_loop_downsample):
-// each source row is added into the target rows it reaches. Rows above and
-// below the band's source rows read as its edge rows.
-void StreamingResampler::Filters::ShrinkDown(int source_first) {
-  const float scale = info.vertical_scale;
-  const float source_radius = stbir__filter_info_table[info.vertical_filter].support(scale) / scale;
-  const int margin = info.vertical_filter_pixel_margin;
-  for (int y = -margin; y < info.input_h + margin; ++y) {
-    float out_center_of_in = 0;
-    int out_first = 0;
-    int out_last = 0;
-    stbir__calculate_sample_range_downsample(y, source_radius, scale, info.vertical_shift, &out_first, &out_last,
-                                             &out_center_of_in);
-    if (out_last < 0 || out_first >= info.output_h) continue;
-    stbir__empty_ring_buffer(&info, out_first);
-    info.horizontal_buffer = FilteredRow(source_first + std::clamp(y, 0, info.input_h - 1));
-    if (info.ring_buffer_begin_index < 0) stbir__add_empty_ring_buffer_entry(&info, out_first);
-    while (out_last > info.ring_buffer_last_scanline) {
-      stbir__add_empty_ring_buffer_entry(&info, info.ring_buffer_last_scanline + 1);
-    }
-    stbir__resample_vertical_downsample(&info, y);
-  }
-  stbir__empty_ring_buffer(&info, info.output_h);
-  info.horizontal_buffer = nullptr;
-}
-
-// The library's loop for enlarging downwards (stbir__buffer_loop_upsample):
-// each target row is made from the source rows around it, held in the ring.
-void StreamingResampler::Filters::EnlargeDown(int source_first) {
-  const float scale = info.vertical_scale;
-  const float target_radius = stbir__filter_info_table[info.vertical_filter].support(1 / scale) * scale;
-  const auto load = [&](int y) {
-    float* entry = stbir__add_empty_ring_buffer_entry(&info, y);
-    std::memcpy(entry, FilteredRow(source_first + std::clamp(y, 0, info.input_h - 1)), RowFloats() * sizeof(float));
-  };
-  for (int y = 0; y < info.output_h; ++y) {
-    float in_center_of_out = 0;
-    int in_first = 0;
-    int in_last = 0;
-    stbir__calculate_sample_range_upsample(y, target_radius, scale, info.vertical_shift, &in_first, &in_last,
-                                           &in_center_of_out);
-    // Drop the rows no longer needed.
-    while (info.ring_buffer_begin_index >= 0 && in_first > info.ring_buffer_first_scanline) {
-      if (info.ring_buffer_first_scanline == info.ring_buffer_last_scanline) {
-        info.ring_buffer_begin_index = -1;
-        info.ring_buffer_first_scanline = 0;
-        info.ring_buffer_last_scanline = 0;
-        break;
-      }
-      ++info.ring_buffer_first_scanline;
-      info.ring_buffer_begin_index = (info.ring_buffer_begin_index + 1) % info.ring_buffer_num_entries;
-    }
-    if (info.ring_buffer_begin_index < 0) load(in_first);
-    while (in_last > info.ring_buffer_last_scanline) load(info.ring_buffer_last_scanline + 1);
-    stbir__resample_vertical_upsample(&info, y);
-  }
 }
 
 PictureSize ResizedPictureSize(int width, int height, TextSize asked) {

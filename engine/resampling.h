@@ -33,18 +33,29 @@ struct TextSize {
 // would pass the int range is held at its largest value.
 PictureSize ResizedPictureSize(int width, int height, TextSize asked);
 
+// Target rows made per band of the resampler: each band is what one call of
+// the resampling library over the source rows it reaches makes, so this
+// number is part of the result.
+inline constexpr int kResamplingBandRows = 32;
+
+// The resampling library's filter (an stbir_filter) for one axis: a box to
+// shrink or keep a side, Catmull-Rom to enlarge it.
+int ResamplingFilterFor(int source_side, int target_side);
+
 // Takes finished target rows [first_row, first_row + rows) as blue, green,
 // red bytes, `stride` bytes from row to row.
 using ResizedRowsTaker =
     std::function<void(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride)>;
 
 // Resizes a picture handed over top to bottom in bands into a target of
-// target_width x target_height; only the source rows the next target rows
-// need (plus the filter's reach) are held at a time, each already filtered
-// across. Target rows are made in bands of 32, each as one call of the
-// resampling library over the source rows it reaches would make them, so the
-// result does not depend on how the source is handed over. Every side must be
-// at least 1 (else std::invalid_argument).
+// target_width x target_height. Each source row is filtered across as it
+// arrives; shrinking downwards, it is then added into the bands of target
+// rows it reaches and not held; enlarging, the rows the next band reaches are
+// held until it is made. Target rows are made in bands of
+// kResamplingBandRows, each as one call of the resampling library over the
+// source rows it reaches would make them, so the result does not depend on
+// how the source is handed over. Every side must be at least 1 (else
+// std::invalid_argument).
 class StreamingResampler {
  public:
   StreamingResampler(int source_width, int source_height, int target_width, int target_height);
@@ -72,11 +83,13 @@ class StreamingResampler {
   int FinishedRows() const { return produced_; }
 
  private:
+  struct Band;
   template <typename Row>
   void TakeRow(int row, const Row& decode);
   int FirstSourceRow(int target_row) const;
   int LastSourceRow(int target_row) const;
-  void ProduceRows(bool all_arrived);
+  void StartBands(int row);
+  void Deliver(int first_row, int rows, const std::uint8_t* bytes, std::size_t stride);
 
   int source_width_;
   int source_height_;
@@ -85,8 +98,8 @@ class StreamingResampler {
   float x_scale_;
   float y_scale_;
   int received_ = 0;
-  int ready_ = 0;     // target rows [0, ready_) have all their source rows
-  int produced_ = 0;  // target rows [0, produced_) are in target_
+  int bands_started_ = 0;
+  int produced_ = 0;  // target rows [0, produced_) are handed over (or in target_)
   ResizedRowsTaker take_;
   std::vector<ColorRef> target_;  // kept when there is no taker
   struct Filters;  // the library's state, kept from band to band

@@ -1,5 +1,5 @@
-// JPEG files through libjpeg, decoded from a copy of the whole file in memory
-// with the accurate integer inverse DCT, written as 8-bit blue, green, red.
+// JPEG files through libjpeg, read from the open file a piece at a time and
+// decoded with the accurate integer inverse DCT, written as 8-bit blue, green, red.
 // Greyscale comes out as RGB; CMYK and YCCK (inverted, as written by the
 // common editors and shown by the common viewers) are converted here; other
 // component counts are refused.
@@ -9,12 +9,13 @@
 // alive; what must survive the jump lives in the thread's JpegReadState.
 #include "imaging/jpeg_decoder.h"
 
-#include <jerror.h>
-
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>  // before libjpeg's headers, which use FILE
+
+#include <jpeglib.h>
+#include <jerror.h>
 
 #include "imaging/decoder_registry.h"
 #include "imaging/image_decoder.h"
@@ -35,7 +36,6 @@ struct JpegRowSink {
 struct JpegReadState {
   jpeg_decompress_struct decompressor{};
   JpegErrorManager errors{};
-  JOCTET* file_image = nullptr;  // JpegFileImage, malloc'd at the file's size
   bool started = false;          // decompressor created and decompression started
   bool cmyk = false;             // four samples per pixel, converted while copying
   JDIMENSION width = 0;
@@ -53,9 +53,24 @@ thread_local JpegReadState read_state;
 // memory the pixels and the bitmap need (see kMaxImagePixels).
 constexpr long kMaxJpegWorkingMemory = 512L << 20;
 
-// A file is copied into memory whole. One larger than the raw pixels of the
-// largest picture loaded holds no picture that could be loaded.
+// A file larger than the raw pixels of the largest picture loaded holds no
+// picture that could be loaded.
 constexpr long kMaxJpegFileBytes = static_cast<long>(3 * kMaxImagePixels);
+
+// Bytes read from the file at a time. The file is not read whole into memory:
+// each fresh page of such a copy costs a page fault, more than the reads.
+constexpr std::size_t kSourceBufferBytes = 32 << 10;
+
+// libjpeg's source over the open file. When the file ends before libjpeg is
+// done, it gets a premature-end warning and an end-of-image marker, as often
+// as it asks, so a cut-off file decodes to its end.
+struct JpegFileSource {
+  jpeg_source_mgr pub;  // first, so libjpeg's pointer to it is a pointer to the whole
+  std::FILE* file;
+  JOCTET* buffer;  // kSourceBufferBytes, from the decompressor's permanent pool
+  JOCTET end_marker[2];
+  bool at_end;
+};
 
 [[noreturn]] void JumpToRecoveryPoint(j_common_ptr common) {
   std::longjmp(reinterpret_cast<JpegErrorManager*>(common->err)->recovery, 1);
@@ -66,24 +81,24 @@ void DiscardMessage(j_common_ptr) {}
 
 void ReleaseJpegState() {
   jpeg_destroy_decompress(&read_state.decompressor);
-  std::free(read_state.file_image);
   read_state = JpegReadState{};
 }
 
-JpegMemorySource* MemorySourceOf(j_decompress_ptr decompressor) {
-  return reinterpret_cast<JpegMemorySource*>(decompressor->src);
+JpegFileSource* FileSourceOf(j_decompress_ptr decompressor) {
+  return reinterpret_cast<JpegFileSource*>(decompressor->src);
 }
 
-void InitSource(j_decompress_ptr decompressor) { MemorySourceOf(decompressor)->start_of_file = true; }
+void InitSource(j_decompress_ptr) {}
 
 boolean FillInputBuffer(j_decompress_ptr decompressor) {
-  JpegMemorySource* source = MemorySourceOf(decompressor);
-  if (source->start_of_file) {
-    source->pub.next_input_byte = source->file_image;
-    source->pub.bytes_in_buffer = source->bytes_left;
-    source->bytes_left = 0;
-    source->start_of_file = false;
+  JpegFileSource* source = FileSourceOf(decompressor);
+  const std::size_t read = source->at_end ? 0 : std::fread(source->buffer, 1, kSourceBufferBytes, source->file);
+  if (read > 0) {
+    source->pub.next_input_byte = source->buffer;
+    source->pub.bytes_in_buffer = read;
   } else {
+    // Also a file that shrank since its size was taken, or a read error.
+    source->at_end = true;
     WARNMS(decompressor, JWRN_JPEG_EOF);
     source->pub.next_input_byte = source->end_marker;
     source->pub.bytes_in_buffer = sizeof source->end_marker;
@@ -93,7 +108,7 @@ boolean FillInputBuffer(j_decompress_ptr decompressor) {
 
 void SkipInputData(j_decompress_ptr decompressor, long count) {
   if (count <= 0) return;
-  JpegMemorySource* source = MemorySourceOf(decompressor);
+  JpegFileSource* source = FileSourceOf(decompressor);
   std::size_t remaining = static_cast<std::size_t>(count);
   while (remaining > source->pub.bytes_in_buffer) {
     remaining -= source->pub.bytes_in_buffer;
@@ -104,6 +119,26 @@ void SkipInputData(j_decompress_ptr decompressor, long count) {
 }
 
 void TermSource(j_decompress_ptr) {}
+
+void InstallJpegFileSource(j_decompress_ptr decompressor, std::FILE* file) {
+  const auto pool = [decompressor](std::size_t bytes) {
+    return (*decompressor->mem->alloc_small)(reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, bytes);
+  };
+  auto* source = static_cast<JpegFileSource*>(pool(sizeof(JpegFileSource)));
+  source->pub.init_source = InitSource;
+  source->pub.fill_input_buffer = FillInputBuffer;
+  source->pub.skip_input_data = SkipInputData;
+  source->pub.resync_to_restart = jpeg_resync_to_restart;
+  source->pub.term_source = TermSource;
+  source->pub.next_input_byte = nullptr;
+  source->pub.bytes_in_buffer = 0;
+  source->file = file;
+  source->buffer = static_cast<JOCTET*>(pool(kSourceBufferBytes));
+  source->end_marker[0] = 0xFF;
+  source->end_marker[1] = static_cast<JOCTET>(JPEG_EOI);
+  source->at_end = false;
+  decompressor->src = &source->pub;
+}
 
 // Three samples per pixel (blue, green, red: the buffer's own order), or
 // four (CMYK, YCCK converted to CMYK by libjpeg); anything else has no
@@ -120,14 +155,7 @@ bool ProbeJpegFile(std::FILE* file, const DecodeReduction& reduction) {
   if (file_size < 2 || file_size > kMaxJpegFileBytes || std::fseek(file, 0, SEEK_SET) != 0) return false;
   JOCTET marker[2];
   if (std::fread(marker, 1, sizeof marker, file) != sizeof marker) return false;
-  if (marker[0] != 0xFF || marker[1] != 0xD8) return false;
-
-  read_state.file_image = static_cast<JOCTET*>(std::malloc(static_cast<std::size_t>(file_size)));
-  if (!read_state.file_image) return false;
-  std::memcpy(read_state.file_image, marker, sizeof marker);
-  // A file that shrank since its size was taken is decoded as far as it goes.
-  const std::size_t image_size =
-      sizeof marker + std::fread(read_state.file_image + sizeof marker, 1, file_size - sizeof marker, file);
+  if (marker[0] != 0xFF || marker[1] != 0xD8 || std::fseek(file, 0, SEEK_SET) != 0) return false;
 
   jpeg_decompress_struct& decompressor = read_state.decompressor;
   decompressor.err = jpeg_std_error(&read_state.errors.pub);
@@ -139,7 +167,7 @@ bool ProbeJpegFile(std::FILE* file, const DecodeReduction& reduction) {
   }
   jpeg_create_decompress(&decompressor);
   decompressor.mem->max_memory_to_use = kMaxJpegWorkingMemory;
-  InstallJpegMemorySource(&decompressor, read_state.file_image, image_size);
+  InstallJpegFileSource(&decompressor, file);
   jpeg_read_header(&decompressor, TRUE);
 
   decompressor.dct_method = JDCT_ISLOW;
@@ -231,23 +259,5 @@ const ImageDecoder kJpegDecoder{ProbeJpegFile,    DecodeJpegRows,   JpegWidth,
                                 JpegHeight,       ReleaseJpegState, DecodeJpegRowBands};
 
 }  // namespace
-
-void InstallJpegMemorySource(j_decompress_ptr decompressor, const JOCTET* file_image, std::size_t size) {
-  auto* source = static_cast<JpegMemorySource*>((*decompressor->mem->alloc_small)(
-      reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, sizeof(JpegMemorySource)));
-  source->pub.init_source = InitSource;
-  source->pub.fill_input_buffer = FillInputBuffer;
-  source->pub.skip_input_data = SkipInputData;
-  source->pub.resync_to_restart = jpeg_resync_to_restart;
-  source->pub.term_source = TermSource;
-  source->pub.next_input_byte = nullptr;
-  source->pub.bytes_in_buffer = 0;
-  source->file_image = file_image;
-  source->bytes_left = size;
-  source->end_marker[0] = 0xFF;
-  source->end_marker[1] = static_cast<JOCTET>(JPEG_EOI);
-  source->start_of_file = true;
-  decompressor->src = &source->pub;
-}
 
 void RegisterJpegDecoder() { RegisterImageDecoder(kJpegDecoder); }

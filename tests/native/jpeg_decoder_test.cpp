@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,45 @@ TEST_F(JpegDecoderTest, DamagedScanDataStillLoads) {
   const std::optional<DecodedPicture> decoded = Decode(damaged);
   ASSERT_TRUE(decoded);
   ExpectRowsMatchReference(*decoded, reference, 8, "rows before the damage");
+}
+
+// The file is read a piece at a time: a picture, skipped segments and a cut
+// that lie across the pieces decode as libjpeg decodes the file from memory.
+TEST_F(JpegDecoderTest, FilesLargerThanOneReadDecodeAsLibjpegDoes) {
+  JpegPicture picture = MakeVariedJpeg(320, 240, 3, 21);
+  std::mt19937 rng(21);
+  for (std::uint8_t& sample : picture.samples) sample = static_cast<std::uint8_t>(rng());
+  picture.full_chroma = true;
+  picture.quality = 100;
+  const Bytes file = EncodeJpeg(picture);
+  ASSERT_GT(file.size(), 150000u) << "the picture spans several reads";
+  const ReferenceDecode reference = DecodeJpegReference(file);
+
+  // Two application segments of 60000 bytes after the start of image, which
+  // libjpeg skips over. They are full of end-of-image markers: a skip that
+  // lands anywhere but past them ends the picture.
+  Bytes with_segments(file.begin(), file.begin() + 2);
+  for (int i = 0; i < 2; ++i) {
+    with_segments.insert(with_segments.end(), {0xFF, 0xEA, 0xEA, 0x62});  // APP10, 60002 bytes with the length
+    for (int j = 0; j < 30000; ++j) with_segments.insert(with_segments.end(), {0xFF, 0xD9});
+  }
+  with_segments.insert(with_segments.end(), file.begin() + 2, file.end());
+  Bytes cut = file;
+  cut.resize(file.size() * 7 / 10);
+
+  struct Case {
+    const char* name;
+    const Bytes& file;
+    std::uint32_t rows;  // compared with the reference
+  };
+  const Case cases[] = {{"whole file", file, 240}, {"segments skipped across reads", with_segments, 240},
+                        {"cut after 70 %", cut, 120}};
+  for (const Case& c : cases) {
+    const std::optional<DecodedPicture> decoded = Decode(c.file);
+    ASSERT_TRUE(decoded) << c.name;
+    ASSERT_EQ(decoded->height, 240u) << c.name;
+    ExpectRowsMatchReference(*decoded, reference, c.rows, c.name);
+  }
 }
 
 Bytes SpliceEndOfImage(Bytes file, std::size_t at) {

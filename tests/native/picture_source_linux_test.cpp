@@ -3,6 +3,7 @@
 // icons and other formats, with the Windows build's recognition and limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,12 +43,13 @@ Bytes Dib32(int width, int height, const std::vector<std::array<std::uint8_t, 4>
 
 Bytes BitmapFile(int width, int height, const std::vector<std::array<std::uint8_t, 4>>& pixels) {
   Bytes dib = Dib32(width, height, pixels, false);
-  Bytes file(14, 0);
+  // Sized once and copied into: GCC 12's optimiser warned of a false overflow (-Warray-bounds) on an insert.
+  Bytes file(14 + dib.size(), 0);
   file[0] = 'B';
   file[1] = 'M';
-  PutLittle(file, 2, static_cast<std::uint32_t>(14 + dib.size()), 4);
+  PutLittle(file, 2, static_cast<std::uint32_t>(file.size()), 4);
   PutLittle(file, 10, 54, 4);
-  file.insert(file.end(), dib.begin(), dib.end());
+  std::copy(dib.begin(), dib.end(), file.begin() + 14);
   return file;
 }
 

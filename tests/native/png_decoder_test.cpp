@@ -137,7 +137,9 @@ TEST_F(PngDecoderTest, TransparentPixelsShowTheirStoredColour) {
     PngPicture picture;
     picture.width = 4;
     picture.color_type = PNG_COLOR_TYPE_RGB_ALPHA;
-    for (int i = 0; i < 4; ++i) picture.samples.insert(picture.samples.end(), {stored, stored, stored, 0});
+    // Filled in place: GCC 12's optimiser warned of a false overflow (-Wstringop-overflow) on inserts.
+    picture.samples.assign(16, stored);
+    for (int i = 0; i < 4; ++i) picture.samples[4 * i + 3] = 0;
     const std::optional<DecodedPicture> decoded = Decode(EncodePng(picture));
     ASSERT_TRUE(decoded);
     const std::uint8_t v = static_cast<std::uint8_t>(stored);

@@ -242,6 +242,8 @@ TEST(Resampling, BytesAreThoseOfOneLibraryCallPerBand) {
       {64, 1000, 8, 3},       // many source rows for each target row
       {7, 2, 300, 5},         // very wide target
       {3, 200, 1, 199},
+      {2000, 100, 1279, 64},  // the shrink of a photo to 160 columns: two or three pixels to each
+      {301, 40, 100, 13},     // three or four
   };
   for (const char* kind : {"gradient", "random", "stripes"}) {
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "tests/support/resampling_reference.h"
 
+#include "engine/resampling.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -12,10 +14,10 @@
 namespace {
 
 constexpr int kChannels = 3;
-constexpr int kBandRows = 32;
 
+// The conversion's own choice of filter.
 stbir_filter FilterFor(int source_side, int target_side) {
-  return target_side <= source_side ? STBIR_FILTER_BOX : STBIR_FILTER_CATMULLROM;
+  return static_cast<stbir_filter>(ResamplingFilterFor(source_side, target_side));
 }
 
 void CheckSides(int source_width, int source_height, int target_width, int target_height) {
@@ -84,8 +86,8 @@ std::vector<ColorRef> ResizePictureInLibraryBands(const ColorRef* pixels, int so
   const std::vector<unsigned char> in = ToRgb(pixels, static_cast<std::size_t>(source_width) * source_height);
   std::vector<ColorRef> result(static_cast<std::size_t>(target_width) * target_height);
   std::vector<unsigned char> out;
-  for (int first = 0; first < target_height; first += kBandRows) {
-    const int end = std::min(target_height, first + kBandRows);
+  for (int first = 0; first < target_height; first += kResamplingBandRows) {
+    const int end = std::min(target_height, first + kResamplingBandRows);
     const int source_first = first_source_row(first);
     const int source_end = last_source_row(end - 1) + 1;
     const float shift = static_cast<float>(first - static_cast<double>(source_first) * y_scale);

@@ -12,7 +12,7 @@
 std::vector<ColorRef> ResizePicture(const ColorRef* pixels, int source_width, int source_height, int target_width,
                                     int target_height);
 
-// One call for each band of 32 target rows, over the source rows the band
+// One call for each band of kResamplingBandRows target rows, over the source rows the band
 // reaches (its filter's radius and one row more either side) with the band's
 // vertical offset: what the streaming resampler must give, byte for byte.
 std::vector<ColorRef> ResizePictureInLibraryBands(const ColorRef* pixels, int source_width, int source_height,
