@@ -474,6 +474,20 @@ struct StreamingResampler::Band {
 #endif
   }
 
+  // Forgets the ring's first row as the library does; false when that
+  // leaves the ring empty.
+  bool DropFirstRingRow() {
+    if (info.ring_buffer_first_scanline == info.ring_buffer_last_scanline) {
+      info.ring_buffer_begin_index = -1;
+      info.ring_buffer_first_scanline = 0;
+      info.ring_buffer_last_scanline = 0;
+      return false;
+    }
+    ++info.ring_buffer_first_scanline;
+    info.ring_buffer_begin_index = (info.ring_buffer_begin_index + 1) % info.ring_buffer_num_entries;
+    return true;
+  }
+
   // stbir__empty_ring_buffer: the finished target rows above
   // `first_necessary` are encoded as bytes and leave the ring.
   void EmptyRing(int first_necessary) {
@@ -489,14 +503,7 @@ struct StreamingResampler::Band {
                   bytes.data() + at);
         finished = row + 1;
       }
-      if (info.ring_buffer_first_scanline == info.ring_buffer_last_scanline) {
-        info.ring_buffer_begin_index = -1;
-        info.ring_buffer_first_scanline = 0;
-        info.ring_buffer_last_scanline = 0;
-        return;
-      }
-      ++info.ring_buffer_first_scanline;
-      info.ring_buffer_begin_index = (info.ring_buffer_begin_index + 1) % info.ring_buffer_num_entries;
+      if (!DropFirstRingRow()) return;
     }
 #else
     stbir__empty_ring_buffer(&info, first_necessary);
@@ -522,14 +529,7 @@ struct StreamingResampler::Band {
                                              &in_center_of_out);
       // Drop the rows no longer needed.
       while (info.ring_buffer_begin_index >= 0 && in_first > info.ring_buffer_first_scanline) {
-        if (info.ring_buffer_first_scanline == info.ring_buffer_last_scanline) {
-          info.ring_buffer_begin_index = -1;
-          info.ring_buffer_first_scanline = 0;
-          info.ring_buffer_last_scanline = 0;
-          break;
-        }
-        ++info.ring_buffer_first_scanline;
-        info.ring_buffer_begin_index = (info.ring_buffer_begin_index + 1) % info.ring_buffer_num_entries;
+        if (!DropFirstRingRow()) break;
       }
       if (info.ring_buffer_begin_index < 0) load(in_first);
       while (in_last > info.ring_buffer_last_scanline) load(info.ring_buffer_last_scanline + 1);
