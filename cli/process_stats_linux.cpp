@@ -2,20 +2,29 @@
 
 #include <sys/resource.h>
 
-#include <fstream>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// A field of /proc/self/status in megabytes ("VmHWM:   1234 kB").
+// A field of /proc/self/status in megabytes ("VmHWM:   1234 kB"). C stdio,
+// not a C++ stream: a stream alone brings the C++ library's locale and
+// stream tables into the program, relocated and set up at every start.
 double StatusMegabytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string name;
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (!status) return 0;
+  const std::string prefix = field + ":";
   double kilobytes = 0;
-  while (status >> name) {
-    if (name == field + ":" && status >> kilobytes) return kilobytes / 1024.0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, prefix.c_str(), prefix.size()) == 0) {
+      if (std::sscanf(line + prefix.size(), "%lf", &kilobytes) != 1) kilobytes = 0;
+      break;
+    }
   }
-  return 0;
+  std::fclose(status);
+  return kilobytes / 1024.0;
 }
 
 }  // namespace
