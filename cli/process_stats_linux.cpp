@@ -2,29 +2,20 @@
 
 #include <sys/resource.h>
 
-#include <cstdio>
-#include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
 
-// A field of /proc/self/status in megabytes ("VmHWM:   1234 kB"). C stdio,
-// not a C++ stream: a stream alone brings the C++ library's locale and
-// stream tables into the program, relocated and set up at every start.
+// A field of /proc/self/status in megabytes ("VmHWM:   1234 kB").
 double StatusMegabytes(const std::string& field) {
-  std::FILE* status = std::fopen("/proc/self/status", "re");
-  if (!status) return 0;
-  const std::string prefix = field + ":";
+  std::ifstream status("/proc/self/status");
+  std::string name;
   double kilobytes = 0;
-  char line[256];
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::strncmp(line, prefix.c_str(), prefix.size()) == 0) {
-      if (std::sscanf(line + prefix.size(), "%lf", &kilobytes) != 1) kilobytes = 0;
-      break;
-    }
+  while (status >> name) {
+    if (name == field + ":" && status >> kilobytes) return kilobytes / 1024.0;
   }
-  std::fclose(status);
-  return kilobytes / 1024.0;
+  return 0;
 }
 
 }  // namespace
