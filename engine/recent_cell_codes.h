@@ -17,14 +17,23 @@ class RecentCellCodes {
 
   std::uint8_t Match(const CellBits& cell) {
     Entry& entry = entries_[SlotOf(cell)];
-    if (entry.code == 0 || !(entry.cell == cell)) entry = {cell, matcher_.Match(cell)};
-    return entry.code;
+    const std::uint8_t code = static_cast<std::uint8_t>(entry.high_and_code >> kCodeShift);
+    if (code != 0 && entry.low == cell.low && (entry.high_and_code & kHighBits) == cell.high) return code;
+    const std::uint8_t matched = matcher_.Match(cell);
+    entry = {cell.low, cell.high | std::uint64_t{matched} << kCodeShift};
+    return matched;
   }
 
  private:
+  // The code rides in the top byte of the cell's high word, which a cell
+  // never sets: 16 bytes a slot instead of 24, so the slots of a large
+  // picture take 64 KB of fresh pages, not 96.
+  static constexpr int kCodeShift = 56;
+  static constexpr std::uint64_t kHighBits = (std::uint64_t{1} << (CELL_PIXELS - 64)) - 1;
+  static_assert(CELL_PIXELS - 64 <= kCodeShift, "a cell's high word leaves its top byte free");
   struct Entry {
-    CellBits cell;
-    std::uint8_t code = 0;  // 0: empty, since a match is never 0
+    std::uint64_t low = 0;
+    std::uint64_t high_and_code = 0;  // code 0: empty, since a match is never 0
   };
 
   std::size_t SlotOf(const CellBits& cell) const {

@@ -108,7 +108,7 @@ void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int thr
 }
 
 // Slots for the recent cells: as many as the picture has cells, up to 4096;
-// a small picture need not clear (and fault in) 96 KB it cannot fill.
+// a small picture need not clear (and fault in) 64 KB it cannot fill.
 namespace {
 int RecentSlotBits(int width, int height) {
   const std::uint64_t cells = std::uint64_t((std::max(width, 0) + CELL_WIDTH - 1) / CELL_WIDTH) *
