@@ -42,6 +42,20 @@ inline constexpr int kResamplingBandRows = 32;
 // shrink or keep a side, Catmull-Rom to enlarge it.
 int ResamplingFilterFor(int source_side, int target_side);
 
+// The resampler's steps over a row run eight floats at a time where the
+// processor has AVX2 (x86-64 Linux builds), else four; both give the same
+// bytes. The wider ones can be turned off, so that tests hold both to the
+// references.
+bool WideResamplingStepsAvailable();
+// Resamplers made afterwards, and the two steps below, use the wider steps
+// when `use` and they are available (the default).
+void UseWideResamplingSteps(bool use);
+// Two of those steps: bytes as the library reads them (each byte / 255, a
+// float) and floats as it writes them back (clamped to [0, 1], times 255,
+// rounded half up).
+void ResampleBytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out);
+void ResampleFloatsToBytes(const float* values, std::size_t count, std::uint8_t* out);
+
 // Takes finished target rows [first_row, first_row + rows) as blue, green,
 // red bytes, `stride` bytes from row to row.
 using ResizedRowsTaker =
