@@ -355,10 +355,6 @@ struct StreamingResampler::Filters {
   int terms_per_pixel = 0;
   std::vector<int> term_floats;
   std::vector<float> term_weights;
-  // With the wider steps, the same weights for two target pixels at a time:
-  // for each pair and term, the first pixel's weight four times and the
-  // second's four times, to multiply both pixels' components in one register.
-  std::vector<float> pair_weights;
   bool wide = false;  // the eight-float steps
   // Shrinking downwards: the last source row filtered across, added into the
   // bands it reaches and then not needed.
@@ -445,16 +441,6 @@ struct StreamingResampler::Filters {
     for (std::size_t term = 0; term < all; ++term) {
       if (term_floats[term] < 0) term_floats[term] = term % terms_per_pixel == 0 ? 0 : term_floats[term - 1];
     }
-    if (!wide) return;
-    const int count = terms_per_pixel;
-    pair_weights.resize(static_cast<std::size_t>(width / 2) * count * 8);
-    for (int pair = 0; pair < width / 2; ++pair) {
-      for (int term = 0; term < count; ++term) {
-        float* lanes = pair_weights.data() + (static_cast<std::size_t>(pair) * count + term) * 8;
-        std::fill(lanes, lanes + 4, term_weights[static_cast<std::size_t>(2 * pair) * count + term]);
-        std::fill(lanes + 4, lanes + 8, term_weights[static_cast<std::size_t>(2 * pair + 1) * count + term]);
-      }
-    }
 #endif
   }
 
@@ -501,15 +487,16 @@ struct StreamingResampler::Filters {
     const int count = terms_per_pixel;
     const int terms = kTerms > 0 ? kTerms : count;
     const int* floats = term_floats.data();
-    const float* weights = pair_weights.data();
+    const float* weights = term_weights.data();
     // The pair's six floats first, then the spare ones: overwritten by the next pair.
     const __m256i together = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     int k = 0;
-    for (; k + 2 < width; k += 2, floats += 2 * count, weights += 8 * count) {
+    for (; k + 2 < width; k += 2, floats += 2 * count, weights += 2 * count) {
       __m256 sum = _mm256_setzero_ps();
       for (int term = 0; term < terms; ++term) {
         const __m256 sources = _mm256_loadu2_m128(row + floats[count + term], row + floats[term]);
-        sum = _mm256_add_ps(sum, _mm256_mul_ps(sources, _mm256_loadu_ps(weights + 8 * term)));
+        const __m256 both = _mm256_setr_m128(_mm_set1_ps(weights[term]), _mm_set1_ps(weights[count + term]));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(sources, both));
       }
       _mm256_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, _mm256_permutevar8x32_ps(sum, together));
     }
@@ -610,8 +597,8 @@ struct StreamingResampler::Band {
       info.encode_buffer = encode.data();
     }
     if (EncodesRows()) {
-      // Kept from band to band: the rows are written before they are read.
-      if (bytes.size() < RowFloats() * info.output_h) bytes.resize(RowFloats() * info.output_h);
+      // Kept from band to band, grown as needed: only the rows not yet handed
+      // over are held, a few.
       untouched.assign(info.ring_buffer_num_entries, 0);
     } else {
       bytes.resize(RowFloats() * info.output_h);
@@ -728,7 +715,9 @@ struct StreamingResampler::Band {
     while (first_necessary > info.ring_buffer_first_scanline) {
       const int row = info.ring_buffer_first_scanline;
       if (row >= 0 && row < info.output_h) {
-        std::uint8_t* out = bytes.data() + static_cast<std::size_t>(row - handed) * length;
+        const std::size_t at = static_cast<std::size_t>(row - handed) * length;
+        if (bytes.size() < at + length) bytes.resize(at + length);
+        std::uint8_t* out = bytes.data() + at;
         if (untouched[info.ring_buffer_begin_index]) {
           std::memset(out, 0, length);  // nothing was added into it: zeros
         } else {
