@@ -180,6 +180,11 @@ __attribute__((target("avx2"))) void EncodeRowAvx2(const float* values, std::siz
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                         _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
   }
+  for (; i + 8 <= count; i += 8) {
+    const __m256i eight = EncodeEight(_mm256_loadu_ps(values + i));
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(eight), _mm256_extracti128_si256(eight, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+  }
   EncodeRowSse2(values + i, count - i, out + i);
 }
 
