@@ -120,15 +120,14 @@ void EncodeRowSse2(const float* values, std::size_t count, std::uint8_t* out) {
   for (; i < count; ++i) out[i] = EncodeByte(values[i]);
 }
 
+#if defined(__SSE2__)
 // into[i] += row[i] * weight: the library's pass down, element by element.
 void AddWeightedRowSse2(float* into, const float* row, float weight, std::size_t count) {
   std::size_t i = 0;
-#if defined(__SSE2__)
   const __m128 weights = _mm_set1_ps(weight);
   for (; i + 4 <= count; i += 4) {
     _mm_storeu_ps(into + i, _mm_add_ps(_mm_loadu_ps(into + i), _mm_mul_ps(_mm_loadu_ps(row + i), weights)));
   }
-#endif
   for (; i < count; ++i) into[i] += row[i] * weight;
 }
 
@@ -137,12 +136,11 @@ void AddWeightedRowSse2(float* into, const float* row, float weight, std::size_t
 // and the components never are).
 void StoreWeightedRowSse2(float* into, const float* row, float weight, std::size_t count) {
   std::size_t i = 0;
-#if defined(__SSE2__)
   const __m128 weights = _mm_set1_ps(weight);
   for (; i + 4 <= count; i += 4) _mm_storeu_ps(into + i, _mm_mul_ps(_mm_loadu_ps(row + i), weights));
-#endif
   for (; i < count; ++i) into[i] = row[i] * weight;
 }
+#endif
 
 // The same steps eight floats at a time: the same operations on each float
 // (never fused: the file is compiled without contraction, and AVX2 alone
@@ -241,6 +239,8 @@ void EncodeRow(const float* values, std::size_t count, std::uint8_t* out, bool w
   EncodeRowSse2(values, count, out);
 }
 
+// The pass down is the library's own where there is no SSE2.
+#if defined(__SSE2__)
 void AddWeightedRow(float* into, const float* row, float weight, std::size_t count, bool wide) {
 #if defined(GW_RESAMPLING_AVX2)
   if (wide) return AddWeightedRowAvx2(into, row, weight, count);
@@ -256,6 +256,7 @@ void StoreWeightedRow(float* into, const float* row, float weight, std::size_t c
   (void)wide;
   StoreWeightedRowSse2(into, row, weight, count);
 }
+#endif
 
 // The library's stbir__normalize_downsample_coefficients. For each target
 // pixel it walks the filter's entries from the first; the entries that end
