@@ -361,6 +361,10 @@ struct StreamingResampler::Filters {
   int terms_per_pixel = 0;
   std::vector<int> term_floats;
   std::vector<float> term_weights;
+  // With the wider steps, the weights of two target pixels side by side,
+  // term by term (the first pixel's, then the second's), and room for a
+  // register's load past the last pair.
+  std::vector<float> pair_weights;
   bool wide = false;  // the eight-float steps
   // Shrinking downwards: the last source row filtered across, added into the
   // bands it reaches and then not needed.
@@ -447,6 +451,14 @@ struct StreamingResampler::Filters {
     for (std::size_t term = 0; term < all; ++term) {
       if (term_floats[term] < 0) term_floats[term] = term % terms_per_pixel == 0 ? 0 : term_floats[term - 1];
     }
+    if (!wide) return;
+    pair_weights.assign(static_cast<std::size_t>(width / 2) * 2 * terms_per_pixel + 8, 0.0f);
+    for (int k = 0; k < width / 2 * 2; ++k) {
+      for (int term = 0; term < terms_per_pixel; ++term) {
+        const std::size_t pair_term = static_cast<std::size_t>(k / 2) * terms_per_pixel + term;
+        pair_weights[2 * pair_term + k % 2] = term_weights[static_cast<std::size_t>(k) * terms_per_pixel + term];
+      }
+    }
 #endif
   }
 
@@ -493,15 +505,22 @@ struct StreamingResampler::Filters {
     const int count = terms_per_pixel;
     const int terms = kTerms > 0 ? kTerms : count;
     const int* floats = term_floats.data();
-    const float* weights = term_weights.data();
+    const float* weights = pair_weights.data();
     // The pair's six floats first, then the spare ones: overwritten by the next pair.
     const __m256i together = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     int k = 0;
     for (; k + 2 < width; k += 2, floats += 2 * count, weights += 2 * count) {
+      // Up to four terms' weights come in one load.
+      const __m256 first_four = _mm256_loadu_ps(weights);
       __m256 sum = _mm256_setzero_ps();
       for (int term = 0; term < terms; ++term) {
         const __m256 sources = _mm256_loadu2_m128(row + floats[count + term], row + floats[term]);
-        const __m256 both = _mm256_setr_m128(_mm_set1_ps(weights[term]), _mm_set1_ps(weights[count + term]));
+        const __m256i spread = _mm256_setr_epi32(2 * term, 2 * term, 2 * term, 2 * term, 2 * term + 1,
+                                                 2 * term + 1, 2 * term + 1, 2 * term + 1);
+        const __m256 both =
+            kTerms > 0 && kTerms <= 4
+                ? _mm256_permutevar8x32_ps(first_four, spread)
+                : _mm256_permutevar8x32_ps(_mm256_loadu_ps(weights + 2 * term), _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(sources, both));
       }
       _mm256_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, _mm256_permutevar8x32_ps(sum, together));
