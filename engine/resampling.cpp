@@ -205,29 +205,48 @@ __attribute__((target("avx2"))) void StoreWeightedRowAvx2(float* into, const flo
   StoreWeightedRowSse2(into + i, row + i, weight, count - i);
 }
 
-bool ProcessorHasAvx2() {
+// Bytes to floats is the one step with a sixteen-float form: its divisions
+// take half the time of the eight-float ones on processors with full-width
+// AVX-512 division.
+__attribute__((target("avx512f"))) void BytesToFloatsAvx512(const std::uint8_t* bytes, std::size_t count,
+                                                           float* out) {
+  std::size_t i = 0;
+  const __m512 most = _mm512_set1_ps(255.0f);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // The zero-masked forms with every lane kept: GCC 12 warns about the
+    // unset pass-through operand of the plain ones.
+    const __m512 values = _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_cvtepu8_epi32(0xFFFF, sixteen));
+    _mm512_storeu_ps(out + i, _mm512_div_ps(values, most));
+  }
+  BytesToFloatsAvx2(bytes + i, count - i, out + i);
+}
+
+int ProcessorSteps() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
+  if (__builtin_cpu_supports("avx512f")) return 16;
+  return __builtin_cpu_supports("avx2") ? 8 : 4;
 }
 #else
-bool ProcessorHasAvx2() { return false; }
+int ProcessorSteps() { return 4; }
 #endif
 
-// Whether new resamplers use the eight-float steps: by default when the
-// processor has them.
-std::atomic<bool>& WideStepsWanted() {
-  static std::atomic<bool> wanted{true};
-  return wanted;
+// The most floats at a time new resamplers take: by default all the
+// processor can.
+std::atomic<int>& StepsLimit() {
+  static std::atomic<int> limit{16};
+  return limit;
 }
 
-bool WideStepsChosen() { return WideResamplingStepsAvailable() && WideStepsWanted().load(); }
+int StepsChosen() { return std::min(WidestResamplingSteps(), StepsLimit().load()); }
 
-// The steps of one resampler: `wide` as chosen when it was made.
-void BytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out, bool wide) {
+// The steps of one resampler, `floats` at a time as chosen when it was made.
+void BytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out, int floats) {
 #if defined(GW_RESAMPLING_AVX2)
-  if (wide) return BytesToFloatsAvx2(bytes, count, out);
+  if (floats >= 16) return BytesToFloatsAvx512(bytes, count, out);
+  if (floats >= 8) return BytesToFloatsAvx2(bytes, count, out);
 #endif
-  (void)wide;
+  (void)floats;
   BytesToFloatsSse2(bytes, count, out);
 }
 
@@ -328,19 +347,19 @@ void CalculateFilters(stbir__contributors* contributors, float* coefficients, st
 
 }  // namespace
 
-bool WideResamplingStepsAvailable() {
-  static const bool available = ProcessorHasAvx2();
-  return available;
+int WidestResamplingSteps() {
+  static const int widest = ProcessorSteps();
+  return widest;
 }
 
-void UseWideResamplingSteps(bool use) { WideStepsWanted().store(use); }
+void LimitResamplingSteps(int floats) { StepsLimit().store(floats); }
 
 void ResampleBytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out) {
-  BytesToFloats(bytes, count, out, WideStepsChosen());
+  BytesToFloats(bytes, count, out, StepsChosen());
 }
 
 void ResampleFloatsToBytes(const float* values, std::size_t count, std::uint8_t* out) {
-  EncodeRow(values, count, out, WideStepsChosen());
+  EncodeRow(values, count, out, StepsChosen() >= 8);
 }
 
 int ResamplingFilterFor(int source_side, int target_side) { return LibraryFilterFor(source_side, target_side); }
@@ -365,6 +384,7 @@ struct StreamingResampler::Filters {
   // term by term (the first pixel's, then the second's), and room for a
   // register's load past the last pair.
   std::vector<float> pair_weights;
+  int steps = 4;      // floats at a time
   bool wide = false;  // the eight-float steps
   // Shrinking downwards: the last source row filtered across, added into the
   // bands it reaches and then not needed.
@@ -843,7 +863,8 @@ StreamingResampler::StreamingResampler(int source_width, int source_height, int 
   info.decode_buffer = f.decoded.data();
   CalculateFilters(info.horizontal_contributors, info.horizontal_coefficients, info.horizontal_filter,
                    info.horizontal_scale, info.horizontal_shift, source_width, target_width);
-  f.wide = WideStepsChosen();
+  f.steps = StepsChosen();
+  f.wide = f.steps >= 8;
   f.ListTermsAcross();
   if (!f.Enlarging()) {
     f.across.resize(f.RowFloats());
@@ -977,10 +998,10 @@ void StreamingResampler::TakeRows(int first_row, int rows, const ColorRef* pixel
 void StreamingResampler::TakeBgrRows(int first_row, int rows, const std::uint8_t* bgr, std::size_t stride) {
   const auto white = [this](float* out) { std::fill(out, out + std::size_t{3} * source_width_, 1.0f); };
   while (received_ < first_row && received_ < source_height_) TakeRow(received_, white);
-  const bool wide = filters_->wide;
+  const int steps = filters_->steps;
   for (int row = std::max(first_row, received_); row < first_row + rows && row < source_height_; ++row) {
     const std::uint8_t* line = bgr + static_cast<std::size_t>(row - first_row) * stride;
-    TakeRow(row, [&](float* out) { BytesToFloats(line, std::size_t{kChannels} * source_width_, out, wide); });
+    TakeRow(row, [&](float* out) { BytesToFloats(line, std::size_t{kChannels} * source_width_, out, steps); });
   }
 }
 

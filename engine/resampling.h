@@ -43,13 +43,13 @@ inline constexpr int kResamplingBandRows = 32;
 int ResamplingFilterFor(int source_side, int target_side);
 
 // The resampler's steps over a row run eight floats at a time where the
-// processor has AVX2 (x86-64 Linux builds), else four; both give the same
-// bytes. The wider ones can be turned off, so that tests hold both to the
-// references.
-bool WideResamplingStepsAvailable();
-// Resamplers made afterwards, and the two steps below, use the wider steps
-// when `use` and they are available (the default).
-void UseWideResamplingSteps(bool use);
+// processor has AVX2 (x86-64 Linux builds; bytes to floats sixteen where it
+// has AVX-512), else four; all give the same bytes. Narrower steps can be
+// chosen, so that tests hold each to the references.
+int WidestResamplingSteps();  // 4, 8 or 16 floats at a time
+// Resamplers made afterwards, and the two steps below, take at most `floats`
+// at a time (by default all the processor can).
+void LimitResamplingSteps(int floats);
 // Two of those steps: bytes as the library reads them (each byte / 255, a
 // float) and floats as it writes them back (clamped to [0, 1], times 255,
 // rounded half up).

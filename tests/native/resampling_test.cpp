@@ -108,16 +108,16 @@ std::vector<ColorRef> ResizeInBands(const Picture& p, int target_width, int targ
 }
 
 // Runs `check` once with each set of the resampler's steps the processor
-// has: the eight-float ones must give what the four-float ones give.
+// has: the wider ones must give what the four-float ones give.
 template <typename Check>
 void WithEachStepSet(const Check& check) {
   struct Restore {
-    ~Restore() { UseWideResamplingSteps(true); }
+    ~Restore() { LimitResamplingSteps(16); }
   } restore;
-  for (const bool wide : {false, true}) {
-    if (wide && !WideResamplingStepsAvailable()) continue;
-    UseWideResamplingSteps(wide);
-    SCOPED_TRACE(wide ? "eight floats at a time" : "four floats at a time");
+  for (const int floats : {4, 8, 16}) {
+    if (floats > WidestResamplingSteps()) continue;
+    LimitResamplingSteps(floats);
+    SCOPED_TRACE(std::to_string(floats) + " floats at a time");
     check();
   }
 }
