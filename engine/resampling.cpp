@@ -537,10 +537,11 @@ struct StreamingResampler::Filters {
         const __m256 sources = _mm256_loadu2_m128(row + floats[count + term], row + floats[term]);
         const __m256i spread = _mm256_setr_epi32(2 * term, 2 * term, 2 * term, 2 * term, 2 * term + 1,
                                                  2 * term + 1, 2 * term + 1, 2 * term + 1);
-        const __m256 both =
-            kTerms > 0 && kTerms <= 4
-                ? _mm256_permutevar8x32_ps(first_four, spread)
-                : _mm256_permutevar8x32_ps(_mm256_loadu_ps(weights + 2 * term), _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+        // More terms than four: each term's two weights in a load of their own.
+        const __m256 both = kTerms > 0 && kTerms <= 4
+                                ? _mm256_permutevar8x32_ps(first_four, spread)
+                                : _mm256_permutevar8x32_ps(_mm256_loadu_ps(weights + 2 * term),
+                                                           _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
         sum = _mm256_add_ps(sum, _mm256_mul_ps(sources, both));
       }
       _mm256_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, _mm256_permutevar8x32_ps(sum, together));
