@@ -9,7 +9,8 @@
 // every byte stays what those calls give. Where a step is done here instead
 // of by the library (bytes to floats, the sums across and down, the rounding
 // back to bytes, the normalising), it does the same float operations in the
-// same order, four floats at a time.
+// same order, four floats at a time, or eight (sixteen for bytes to floats)
+// where the processor can.
 #include "engine/resampling.h"
 
 #include <algorithm>
@@ -26,9 +27,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Eight floats at a time where the processor has AVX2, chosen at run time.
-// x86-64 Linux only: the Windows builds keep to SSE2, since MinGW's GCC does
-// not align the stack for the 32-byte registers such code spills.
+// Eight floats at a time where the processor has AVX2 (sixteen with AVX-512),
+// chosen at run time. x86-64 Linux only: the Windows builds keep to SSE2,
+// since MinGW's GCC does not align the stack for the 32-byte registers such
+// code spills.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
 #define GW_RESAMPLING_AVX2 1
 #include <immintrin.h>
