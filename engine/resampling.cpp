@@ -9,11 +9,13 @@
 // every byte stays what those calls give. Where a step is done here instead
 // of by the library (bytes to floats, the sums across and down, the rounding
 // back to bytes, the normalising), it does the same float operations in the
-// same order, four floats at a time.
+// same order, four floats at a time, or eight (sixteen for bytes to floats)
+// where the processor can.
 #include "engine/resampling.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -24,6 +26,14 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// Eight floats at a time where the processor has AVX2 (sixteen with AVX-512),
+// chosen at run time. x86-64 Linux only: the Windows builds keep to SSE2,
+// since MinGW's GCC does not align the stack for the 32-byte registers such
+// code spills.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define GW_RESAMPLING_AVX2 1
+#include <immintrin.h>
 #endif
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
@@ -60,7 +70,7 @@ constexpr std::array<float, 256> kByteAsFloat = [] {
 
 // bytes[i] / 255 for `count` bytes; a division, not a multiplication by the
 // reciprocal, which would round some differently.
-void BytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out) {
+void BytesToFloatsSse2(const std::uint8_t* bytes, std::size_t count, float* out) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
@@ -78,7 +88,6 @@ void BytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out) {
   for (; i < count; ++i) out[i] = kByteAsFloat[bytes[i]];
 }
 
-#if defined(__SSE2__)
 // The library's encoding of a linear float as a byte: (int)(saturate(f) *
 // 255.0f + 0.5), the sum in double. For a product p in [0, 255] that is
 // floor(p + 0.5): its whole part, plus one when the part after the point is
@@ -89,6 +98,7 @@ std::uint8_t EncodeByte(float value) {
   return static_cast<std::uint8_t>(whole + (product - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
+#if defined(__SSE2__)
 __m128i EncodeFour(__m128 values) {
   const __m128 product =
       _mm_mul_ps(_mm_min_ps(_mm_max_ps(values, _mm_setzero_ps()), _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f));
@@ -97,20 +107,24 @@ __m128i EncodeFour(__m128 values) {
   // The comparison's all-ones lanes are -1: subtracting them adds one.
   return _mm_sub_epi32(whole, _mm_castps_si128(at_least_half));
 }
+#endif
 
-void EncodeRow(const float* values, std::size_t count, std::uint8_t* out) {
+void EncodeRowSse2(const float* values, std::size_t count, std::uint8_t* out) {
   std::size_t i = 0;
+#if defined(__SSE2__)
   for (; i + 16 <= count; i += 16) {
     const __m128i low = _mm_packs_epi32(EncodeFour(_mm_loadu_ps(values + i)), EncodeFour(_mm_loadu_ps(values + i + 4)));
     const __m128i high =
         _mm_packs_epi32(EncodeFour(_mm_loadu_ps(values + i + 8)), EncodeFour(_mm_loadu_ps(values + i + 12)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
   }
+#endif
   for (; i < count; ++i) out[i] = EncodeByte(values[i]);
 }
 
+#if defined(__SSE2__)
 // into[i] += row[i] * weight: the library's pass down, element by element.
-void AddWeightedRow(float* into, const float* row, float weight, std::size_t count) {
+void AddWeightedRowSse2(float* into, const float* row, float weight, std::size_t count) {
   std::size_t i = 0;
   const __m128 weights = _mm_set1_ps(weight);
   for (; i + 4 <= count; i += 4) {
@@ -119,6 +133,150 @@ void AddWeightedRow(float* into, const float* row, float weight, std::size_t cou
   for (; i < count; ++i) into[i] += row[i] * weight;
 }
 
+// into[i] = row[i] * weight: the same into a row of zeros, whose first sums
+// are the products themselves (none is below +0: the box filter's weights
+// and the components never are).
+void StoreWeightedRowSse2(float* into, const float* row, float weight, std::size_t count) {
+  std::size_t i = 0;
+  const __m128 weights = _mm_set1_ps(weight);
+  for (; i + 4 <= count; i += 4) _mm_storeu_ps(into + i, _mm_mul_ps(_mm_loadu_ps(row + i), weights));
+  for (; i < count; ++i) into[i] = row[i] * weight;
+}
+#endif
+
+// The same steps eight floats at a time: the same operations on each float
+// (never fused: the file is compiled without contraction, and AVX2 alone
+// brings no fused multiply-add), the rest left to the four-float steps.
+#if defined(GW_RESAMPLING_AVX2)
+__attribute__((target("avx2"))) void BytesToFloatsAvx2(const std::uint8_t* bytes, std::size_t count, float* out) {
+  std::size_t i = 0;
+  const __m256 most = _mm256_set1_ps(255.0f);
+  for (; i + 8 <= count; i += 8) {
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+    _mm256_storeu_ps(out + i, _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(eight)), most));
+  }
+  BytesToFloatsSse2(bytes + i, count - i, out + i);
+}
+
+__attribute__((target("avx2"))) __m256i EncodeEight(__m256 values) {
+  const __m256 product = _mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(values, _mm256_setzero_ps()), _mm256_set1_ps(1.0f)),
+                                       _mm256_set1_ps(255.0f));
+  const __m256i whole = _mm256_cvttps_epi32(product);
+  const __m256 at_least_half =
+      _mm256_cmp_ps(_mm256_sub_ps(product, _mm256_cvtepi32_ps(whole)), _mm256_set1_ps(0.5f), _CMP_GE_OQ);
+  return _mm256_sub_epi32(whole, _mm256_castps_si256(at_least_half));
+}
+
+__attribute__((target("avx2"))) void EncodeRowAvx2(const float* values, std::size_t count, std::uint8_t* out) {
+  std::size_t i = 0;
+  // The packs work within each half of the register: the last step puts the
+  // four groups of four back in order.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  for (; i + 32 <= count; i += 32) {
+    const __m256i low = _mm256_packs_epi32(EncodeEight(_mm256_loadu_ps(values + i)),
+                                           EncodeEight(_mm256_loadu_ps(values + i + 8)));
+    const __m256i high = _mm256_packs_epi32(EncodeEight(_mm256_loadu_ps(values + i + 16)),
+                                            EncodeEight(_mm256_loadu_ps(values + i + 24)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order));
+  }
+  for (; i + 8 <= count; i += 8) {
+    const __m256i eight = EncodeEight(_mm256_loadu_ps(values + i));
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(eight), _mm256_extracti128_si256(eight, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+  }
+  EncodeRowSse2(values + i, count - i, out + i);
+}
+
+__attribute__((target("avx2"))) void AddWeightedRowAvx2(float* into, const float* row, float weight,
+                                                        std::size_t count) {
+  std::size_t i = 0;
+  const __m256 weights = _mm256_set1_ps(weight);
+  for (; i + 8 <= count; i += 8) {
+    _mm256_storeu_ps(into + i,
+                     _mm256_add_ps(_mm256_loadu_ps(into + i), _mm256_mul_ps(_mm256_loadu_ps(row + i), weights)));
+  }
+  AddWeightedRowSse2(into + i, row + i, weight, count - i);
+}
+
+__attribute__((target("avx2"))) void StoreWeightedRowAvx2(float* into, const float* row, float weight,
+                                                          std::size_t count) {
+  std::size_t i = 0;
+  const __m256 weights = _mm256_set1_ps(weight);
+  for (; i + 8 <= count; i += 8) _mm256_storeu_ps(into + i, _mm256_mul_ps(_mm256_loadu_ps(row + i), weights));
+  StoreWeightedRowSse2(into + i, row + i, weight, count - i);
+}
+
+// Bytes to floats is the one step with a sixteen-float form: its divisions
+// take half the time of the eight-float ones on processors with full-width
+// AVX-512 division.
+__attribute__((target("avx512f"))) void BytesToFloatsAvx512(const std::uint8_t* bytes, std::size_t count,
+                                                           float* out) {
+  std::size_t i = 0;
+  const __m512 most = _mm512_set1_ps(255.0f);
+  for (; i + 16 <= count; i += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    // The zero-masked forms with every lane kept: GCC 12 warns about the
+    // unset pass-through operand of the plain ones.
+    const __m512 values = _mm512_maskz_cvtepi32_ps(0xFFFF, _mm512_maskz_cvtepu8_epi32(0xFFFF, sixteen));
+    _mm512_storeu_ps(out + i, _mm512_div_ps(values, most));
+  }
+  BytesToFloatsAvx2(bytes + i, count - i, out + i);
+}
+
+int ProcessorSteps() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return 16;
+  return __builtin_cpu_supports("avx2") ? 8 : 4;
+}
+#else
+int ProcessorSteps() { return 4; }
+#endif
+
+// The most floats at a time new resamplers take: by default all the
+// processor can.
+std::atomic<int>& StepsLimit() {
+  static std::atomic<int> limit{16};
+  return limit;
+}
+
+int StepsChosen() { return std::min(WidestResamplingSteps(), StepsLimit().load()); }
+
+// The steps of one resampler, `floats` at a time as chosen when it was made.
+void BytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out, int floats) {
+#if defined(GW_RESAMPLING_AVX2)
+  if (floats >= 16) return BytesToFloatsAvx512(bytes, count, out);
+  if (floats >= 8) return BytesToFloatsAvx2(bytes, count, out);
+#endif
+  (void)floats;
+  BytesToFloatsSse2(bytes, count, out);
+}
+
+void EncodeRow(const float* values, std::size_t count, std::uint8_t* out, bool wide) {
+#if defined(GW_RESAMPLING_AVX2)
+  if (wide) return EncodeRowAvx2(values, count, out);
+#endif
+  (void)wide;
+  EncodeRowSse2(values, count, out);
+}
+
+// The pass down is the library's own where there is no SSE2.
+#if defined(__SSE2__)
+void AddWeightedRow(float* into, const float* row, float weight, std::size_t count, bool wide) {
+#if defined(GW_RESAMPLING_AVX2)
+  if (wide) return AddWeightedRowAvx2(into, row, weight, count);
+#endif
+  (void)wide;
+  AddWeightedRowSse2(into, row, weight, count);
+}
+
+void StoreWeightedRow(float* into, const float* row, float weight, std::size_t count, bool wide) {
+#if defined(GW_RESAMPLING_AVX2)
+  if (wide) return StoreWeightedRowAvx2(into, row, weight, count);
+#endif
+  (void)wide;
+  StoreWeightedRowSse2(into, row, weight, count);
+}
 #endif
 
 // The library's stbir__normalize_downsample_coefficients. For each target
@@ -191,6 +349,21 @@ void CalculateFilters(stbir__contributors* contributors, float* coefficients, st
 
 }  // namespace
 
+int WidestResamplingSteps() {
+  static const int widest = ProcessorSteps();
+  return widest;
+}
+
+void LimitResamplingSteps(int floats) { StepsLimit().store(floats); }
+
+void ResampleBytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out) {
+  BytesToFloats(bytes, count, out, StepsChosen());
+}
+
+void ResampleFloatsToBytes(const float* values, std::size_t count, std::uint8_t* out) {
+  EncodeRow(values, count, out, StepsChosen() >= 8);
+}
+
 int ResamplingFilterFor(int source_side, int target_side) { return LibraryFilterFor(source_side, target_side); }
 
 // The library's state for one picture. Components are kept in blue, green,
@@ -209,6 +382,12 @@ struct StreamingResampler::Filters {
   int terms_per_pixel = 0;
   std::vector<int> term_floats;
   std::vector<float> term_weights;
+  // With the wider steps, the weights of two target pixels side by side,
+  // term by term (the first pixel's, then the second's), and room for a
+  // register's load past the last pair.
+  std::vector<float> pair_weights;
+  int steps = 4;      // floats at a time
+  bool wide = false;  // the eight-float steps
   // Shrinking downwards: the last source row filtered across, added into the
   // bands it reaches and then not needed.
   std::vector<float> across;
@@ -294,6 +473,14 @@ struct StreamingResampler::Filters {
     for (std::size_t term = 0; term < all; ++term) {
       if (term_floats[term] < 0) term_floats[term] = term % terms_per_pixel == 0 ? 0 : term_floats[term - 1];
     }
+    if (!wide) return;
+    pair_weights.assign(static_cast<std::size_t>(width / 2) * 2 * terms_per_pixel + 8, 0.0f);
+    for (int k = 0; k < width / 2 * 2; ++k) {
+      for (int term = 0; term < terms_per_pixel; ++term) {
+        const std::size_t pair_term = static_cast<std::size_t>(k / 2) * terms_per_pixel + term;
+        pair_weights[2 * pair_term + k % 2] = term_weights[static_cast<std::size_t>(k) * terms_per_pixel + term];
+      }
+    }
 #endif
   }
 
@@ -310,14 +497,15 @@ struct StreamingResampler::Filters {
     return sum;
   }
 
+  // Target pixels [first, width) of the row.
   template <int kTerms>
-  void ShrinkAcrossWith(float* out) {
+  void ShrinkAcrossWith(float* out, int first) {
     const int width = info.output_w;
     const float* row = decoded.data();
-    const int* floats = term_floats.data();
-    const float* weights = term_weights.data();
     const int count = terms_per_pixel;
-    for (int k = 0; k + 1 < width; ++k, floats += count, weights += count) {
+    const int* floats = term_floats.data() + static_cast<std::size_t>(first) * count;
+    const float* weights = term_weights.data() + static_cast<std::size_t>(first) * count;
+    for (int k = first; k + 1 < width; ++k, floats += count, weights += count) {
       // The fourth float is overwritten by the next pixel's.
       _mm_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, SumOfTerms<kTerms>(row, floats, weights, count));
     }
@@ -327,17 +515,65 @@ struct StreamingResampler::Filters {
   }
 #endif
 
+#if defined(GW_RESAMPLING_AVX2)
+  // Two target pixels at a time, each in its half of the register: every
+  // term is multiplied and added to each pixel's sum as above. The last one
+  // or two pixels are left to the four-float steps, so that no store passes
+  // the row's end.
+  template <int kTerms>
+  __attribute__((target("avx2"))) void ShrinkAcrossInPairs(float* out) {
+    const int width = info.output_w;
+    const float* row = decoded.data();
+    const int count = terms_per_pixel;
+    const int terms = kTerms > 0 ? kTerms : count;
+    const int* floats = term_floats.data();
+    const float* weights = pair_weights.data();
+    // The pair's six floats first, then the spare ones: overwritten by the next pair.
+    const __m256i together = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    int k = 0;
+    for (; k + 2 < width; k += 2, floats += 2 * count, weights += 2 * count) {
+      // Up to four terms' weights come in one load.
+      const __m256 first_four = _mm256_loadu_ps(weights);
+      __m256 sum = _mm256_setzero_ps();
+      for (int term = 0; term < terms; ++term) {
+        const __m256 sources = _mm256_loadu2_m128(row + floats[count + term], row + floats[term]);
+        const __m256i spread = _mm256_setr_epi32(2 * term, 2 * term, 2 * term, 2 * term, 2 * term + 1,
+                                                 2 * term + 1, 2 * term + 1, 2 * term + 1);
+        // More terms than four: each term's two weights in a load of their own.
+        const __m256 both = kTerms > 0 && kTerms <= 4
+                                ? _mm256_permutevar8x32_ps(first_four, spread)
+                                : _mm256_permutevar8x32_ps(_mm256_loadu_ps(weights + 2 * term),
+                                                           _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(sources, both));
+      }
+      _mm256_storeu_ps(out + static_cast<std::size_t>(k) * kChannels, _mm256_permutevar8x32_ps(sum, together));
+    }
+    ShrinkAcrossWith<kTerms>(out, k);
+  }
+
+  template <int kTerms>
+  void ShrinkAcrossChosen(float* out) {
+    if (wide) return ShrinkAcrossInPairs<kTerms>(out);
+    ShrinkAcrossWith<kTerms>(out, 0);
+  }
+#elif defined(__SSE2__)
+  template <int kTerms>
+  void ShrinkAcrossChosen(float* out) {
+    ShrinkAcrossWith<kTerms>(out, 0);
+  }
+#endif
+
   void ShrinkAcross(float* out) {
 #if defined(__SSE2__)
     switch (terms_per_pixel) {
       case 2:
-        return ShrinkAcrossWith<2>(out);
+        return ShrinkAcrossChosen<2>(out);
       case 3:
-        return ShrinkAcrossWith<3>(out);
+        return ShrinkAcrossChosen<3>(out);
       case 4:
-        return ShrinkAcrossWith<4>(out);
+        return ShrinkAcrossChosen<4>(out);
       default:
-        return ShrinkAcrossWith<0>(out);
+        return ShrinkAcrossChosen<0>(out);
     }
 #else
     (void)out;
@@ -352,6 +588,10 @@ struct StreamingResampler::Band {
   std::vector<stbir__contributors> down_contributors;
   std::vector<float> down_coefficients;
   std::vector<float> ring;         // the library's ring of target rows in the making
+  // Shrinking: whether each ring entry is still as the library's empty entry
+  // is, all zeros, without having been cleared: the first row added into it
+  // is stored instead.
+  std::vector<char> untouched;
   std::vector<float> encode;       // enlarging downwards only
   // The band's finished target rows as bytes, from the first not yet handed
   // over: shrinking (where the rows are encoded here), only those; else the
@@ -365,6 +605,7 @@ struct StreamingResampler::Band {
   int finished = 0;  // rows [0, finished) of the band are final
   int handed = 0;    // rows [0, handed) of the band are handed over
   bool made = false;
+  bool wide = false;  // the eight-float steps
 
   std::size_t RowFloats() const { return static_cast<std::size_t>(info.output_w) * kChannels; }
 
@@ -381,8 +622,9 @@ struct StreamingResampler::Band {
   // What the library sets up for a call over source rows [source_first,
   // source_end) with this vertical offset: the filter down, worked out for
   // these sides, and an empty ring.
-  void Start(const stbir__info& picture, float shift) {
+  void Start(const stbir__info& picture, float shift, bool wide_steps) {
     info = picture;
+    wide = wide_steps;
     info.input_h = source_end - source_first;
     info.output_h = end - first;
     info.vertical_shift = shift;
@@ -403,7 +645,9 @@ struct StreamingResampler::Band {
       info.encode_buffer = encode.data();
     }
     if (EncodesRows()) {
-      bytes.clear();
+      // Kept from band to band, grown as needed: only the rows not yet handed
+      // over are held, a few.
+      untouched.assign(info.ring_buffer_num_entries, 0);
     } else {
       bytes.resize(RowFloats() * info.output_h);
       info.output_data = bytes.data();
@@ -432,10 +676,8 @@ struct StreamingResampler::Band {
       if (out_last < 0 || out_first >= info.output_h) continue;
       EmptyRing(out_first);
       info.horizontal_buffer = const_cast<float*>(row);
-      if (info.ring_buffer_begin_index < 0) stbir__add_empty_ring_buffer_entry(&info, out_first);
-      while (out_last > info.ring_buffer_last_scanline) {
-        stbir__add_empty_ring_buffer_entry(&info, info.ring_buffer_last_scanline + 1);
-      }
+      if (info.ring_buffer_begin_index < 0) AddEmptyRingEntry(out_first);
+      while (out_last > info.ring_buffer_last_scanline) AddEmptyRingEntry(info.ring_buffer_last_scanline + 1);
       AddDown(next_y);
     }
     info.horizontal_buffer = nullptr;
@@ -454,6 +696,26 @@ struct StreamingResampler::Band {
     }
   }
 
+  // The ring entry of target row `row`, as the library finds it.
+  int RingIndex(int row) const {
+    return (info.ring_buffer_begin_index + (row - info.ring_buffer_first_scanline)) % info.ring_buffer_num_entries;
+  }
+
+  // stbir__add_empty_ring_buffer_entry, with the entry marked rather than
+  // cleared.
+  void AddEmptyRingEntry(int row) {
+#if defined(__SSE2__)
+    info.ring_buffer_last_scanline = row;
+    if (info.ring_buffer_begin_index < 0) {
+      info.ring_buffer_begin_index = 0;
+      info.ring_buffer_first_scanline = row;
+    }
+    untouched[RingIndex(row)] = 1;
+#else
+    stbir__add_empty_ring_buffer_entry(&info, row);
+#endif
+  }
+
   // stbir__resample_vertical_downsample.
   void AddDown(int y) {
 #if defined(__SSE2__)
@@ -464,10 +726,14 @@ struct StreamingResampler::Band {
       const float weight =
           info.vertical_coefficients[static_cast<std::size_t>(info.vertical_coefficient_width) * contributor +
                                      (k - reach.n0)];
-      float* entry = stbir__get_ring_buffer_scanline(k, info.ring_buffer, info.ring_buffer_begin_index,
-                                                     info.ring_buffer_first_scanline, info.ring_buffer_num_entries,
-                                                     static_cast<int>(length));
-      AddWeightedRow(entry, info.horizontal_buffer, weight, length);
+      const int index = RingIndex(k);
+      float* entry = info.ring_buffer + static_cast<std::size_t>(index) * length;
+      if (untouched[index]) {
+        StoreWeightedRow(entry, info.horizontal_buffer, weight, length, wide);
+        untouched[index] = 0;
+      } else {
+        AddWeightedRow(entry, info.horizontal_buffer, weight, length, wide);
+      }
     }
 #else
     stbir__resample_vertical_downsample(&info, y);
@@ -499,8 +765,13 @@ struct StreamingResampler::Band {
       if (row >= 0 && row < info.output_h) {
         const std::size_t at = static_cast<std::size_t>(row - handed) * length;
         if (bytes.size() < at + length) bytes.resize(at + length);
-        EncodeRow(info.ring_buffer + static_cast<std::size_t>(info.ring_buffer_begin_index) * length, length,
-                  bytes.data() + at);
+        std::uint8_t* out = bytes.data() + at;
+        if (untouched[info.ring_buffer_begin_index]) {
+          std::memset(out, 0, length);  // nothing was added into it: zeros
+        } else {
+          EncodeRow(info.ring_buffer + static_cast<std::size_t>(info.ring_buffer_begin_index) * length, length, out,
+                    wide);
+        }
         finished = row + 1;
       }
       if (!DropFirstRingRow()) return;
@@ -595,6 +866,8 @@ StreamingResampler::StreamingResampler(int source_width, int source_height, int 
   info.decode_buffer = f.decoded.data();
   CalculateFilters(info.horizontal_contributors, info.horizontal_coefficients, info.horizontal_filter,
                    info.horizontal_scale, info.horizontal_shift, source_width, target_width);
+  f.steps = StepsChosen();
+  f.wide = f.steps >= 8;
   f.ListTermsAcross();
   if (!f.Enlarging()) {
     f.across.resize(f.RowFloats());
@@ -651,7 +924,7 @@ void StreamingResampler::StartBands(int row) {
     // The band's target rows in its source rows' own coordinates: target row
     // n maps to source (n + 0.5 + shift) / s, which must equal (first + 0.5) /
     // s - source_first for n = 0.
-    band->Start(f.info, static_cast<float>(first - static_cast<double>(source_first) * y_scale_));
+    band->Start(f.info, static_cast<float>(first - static_cast<double>(source_first) * y_scale_), f.wide);
     f.bands.push_back(std::move(band));
     ++bands_started_;
   }
@@ -728,9 +1001,10 @@ void StreamingResampler::TakeRows(int first_row, int rows, const ColorRef* pixel
 void StreamingResampler::TakeBgrRows(int first_row, int rows, const std::uint8_t* bgr, std::size_t stride) {
   const auto white = [this](float* out) { std::fill(out, out + std::size_t{3} * source_width_, 1.0f); };
   while (received_ < first_row && received_ < source_height_) TakeRow(received_, white);
+  const int steps = filters_->steps;
   for (int row = std::max(first_row, received_); row < first_row + rows && row < source_height_; ++row) {
     const std::uint8_t* line = bgr + static_cast<std::size_t>(row - first_row) * stride;
-    TakeRow(row, [&](float* out) { BytesToFloats(line, std::size_t{kChannels} * source_width_, out); });
+    TakeRow(row, [&](float* out) { BytesToFloats(line, std::size_t{kChannels} * source_width_, out, steps); });
   }
 }
 

@@ -42,6 +42,20 @@ inline constexpr int kResamplingBandRows = 32;
 // shrink or keep a side, Catmull-Rom to enlarge it.
 int ResamplingFilterFor(int source_side, int target_side);
 
+// The resampler's steps over a row run eight floats at a time where the
+// processor has AVX2 (x86-64 Linux builds; bytes to floats sixteen where it
+// has AVX-512), else four; all give the same bytes. Narrower steps can be
+// chosen, so that tests hold each to the references.
+int WidestResamplingSteps();  // 4, 8 or 16 floats at a time
+// Resamplers made afterwards, and the two steps below, take at most `floats`
+// at a time (by default all the processor can).
+void LimitResamplingSteps(int floats);
+// Two of those steps: bytes as the library reads them (each byte / 255, a
+// float) and floats as it writes them back (clamped to [0, 1], times 255,
+// rounded half up).
+void ResampleBytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out);
+void ResampleFloatsToBytes(const float* values, std::size_t count, std::uint8_t* out);
+
 // Takes finished target rows [first_row, first_row + rows) as blue, green,
 // red bytes, `stride` bytes from row to row.
 using ResizedRowsTaker =

@@ -107,6 +107,21 @@ std::vector<ColorRef> ResizeInBands(const Picture& p, int target_width, int targ
   return resampler.Finish();
 }
 
+// Runs `check` once with each set of the resampler's steps the processor
+// has: the wider ones must give what the four-float ones give.
+template <typename Check>
+void WithEachStepSet(const Check& check) {
+  struct Restore {
+    ~Restore() { LimitResamplingSteps(16); }
+  } restore;
+  for (const int floats : {4, 8, 16}) {
+    if (floats > WidestResamplingSteps()) continue;
+    LimitResamplingSteps(floats);
+    SCOPED_TRACE(std::to_string(floats) + " floats at a time");
+    check();
+  }
+}
+
 TEST(Resampling, ShrinkingIsTheAreaAverageWithinOneLevel) {
   struct Case {
     int width, height, target_width, target_height;
@@ -250,10 +265,12 @@ TEST(Resampling, BytesAreThoseOfOneLibraryCallPerBand) {
       const Picture p = MakePicture(kind, c.width, c.height, c.width + c.height);
       const std::vector<ColorRef> library = ResizePictureInLibraryBands(p.pixels.data(), p.width, p.height,
                                                                         c.target_width, c.target_height);
-      for (int band : {1, 13, c.height}) {
-        EXPECT_EQ(ResizeInBands(p, c.target_width, c.target_height, band), library)
-            << p.name << " -> " << c.target_width << "x" << c.target_height << " in bands of " << band;
-      }
+      WithEachStepSet([&] {
+        for (int band : {1, 13, c.height}) {
+          EXPECT_EQ(ResizeInBands(p, c.target_width, c.target_height, band), library)
+              << p.name << " -> " << c.target_width << "x" << c.target_height << " in bands of " << band;
+        }
+      });
     }
   }
 }
@@ -274,13 +291,65 @@ TEST(Resampling, DecodedRowsGiveWhatColoursGive) {
         at[2] = static_cast<std::uint8_t>(RedOf(c));
       }
     }
-    StreamingResampler decoded(p.width, p.height, target.width, target.height);
-    for (int y = 0; y < p.height; y += 16) {
-      decoded.TakeBgrRows(y, std::min(16, p.height - y), bgr.data() + y * stride, stride);
-    }
-    EXPECT_EQ(decoded.Finish(), ResizeInBands(p, target.width, target.height, 16))
-        << target.width << "x" << target.height;
+    const std::vector<ColorRef> colours = ResizeInBands(p, target.width, target.height, 16);
+    WithEachStepSet([&] {
+      StreamingResampler decoded(p.width, p.height, target.width, target.height);
+      for (int y = 0; y < p.height; y += 16) {
+        decoded.TakeBgrRows(y, std::min(16, p.height - y), bgr.data() + y * stride, stride);
+      }
+      EXPECT_EQ(decoded.Finish(), colours) << target.width << "x" << target.height;
+    });
   }
+}
+
+// Every byte becomes byte / 255 as a float, bit for bit (a multiplication by
+// 1 / 255 rounds almost half of them differently), wherever it lies in the
+// row: in the steps' wide part or in what is left at the end.
+TEST(Resampling, BytesBecomeTheLibrarysFloats) {
+  std::vector<std::uint8_t> bytes;
+  for (int lead = 0; lead < 9; ++lead) bytes.push_back(static_cast<std::uint8_t>(lead * 29));
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+  WithEachStepSet([&] {
+    for (std::size_t first = 0; first < 9; ++first) {
+      for (const std::size_t count : {bytes.size() - first, std::size_t{5}, std::size_t{23}}) {
+        std::vector<float> floats(count + 1, -1.0f);
+        ResampleBytesToFloats(bytes.data() + first, count, floats.data());
+        for (std::size_t i = 0; i < count; ++i) {
+          ASSERT_EQ(floats[i], static_cast<float>(bytes[first + i]) / 255.0f)
+              << "byte " << int{bytes[first + i]} << " at " << i << " of " << count << " from " << first;
+        }
+        EXPECT_EQ(floats[count], -1.0f) << "written past the end";
+      }
+    }
+  });
+}
+
+// Floats become bytes as the library rounds them, (int)(saturate(f) * 255 +
+// 0.5) with the sum in double: checked at every level's half-way point and
+// the floats either side of it, and outside [0, 1].
+TEST(Resampling, FloatsBecomeTheLibrarysBytes) {
+  std::vector<float> values = {-1.0f, -0.0f, 0.0f, 1.0f, 1.0f + 1e-7f, 2.0f, 1e30f, -1e30f};
+  for (int level = 0; level < 256; ++level) {
+    const float half = (level + 0.5f) / 255.0f;
+    for (float value : {half, std::nextafter(half, 0.0f), std::nextafter(half, 2.0f), level / 255.0f}) {
+      values.push_back(value);
+    }
+  }
+  const auto library = [](float f) {
+    const float saturated = f < 0 ? 0 : f > 1 ? 1 : f;
+    return static_cast<std::uint8_t>(static_cast<int>(saturated * 255.0f + 0.5));
+  };
+  WithEachStepSet([&] {
+    for (std::size_t first = 0; first < 9; ++first) {
+      const std::size_t count = values.size() - first;
+      std::vector<std::uint8_t> bytes(count + 1, 0xEE);
+      ResampleFloatsToBytes(values.data() + first, count, bytes.data());
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(int{bytes[i]}, int{library(values[first + i])}) << "value " << values[first + i] << " at " << i;
+      }
+      EXPECT_EQ(bytes[count], 0xEE) << "written past the end";
+    }
+  });
 }
 
 // Target rows are made while the source is still coming in, so only a band of
