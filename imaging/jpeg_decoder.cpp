@@ -80,7 +80,9 @@ struct JpegFileSource {
 void DiscardMessage(j_common_ptr) {}
 
 void ReleaseJpegState() {
-  jpeg_destroy_decompress(&read_state.decompressor);
+  // Only a decompressor that was made: a call would open libjpeg for every
+  // picture probed, PNG ones among them.
+  if (read_state.decompressor.mem) jpeg_destroy_decompress(&read_state.decompressor);
   read_state = JpegReadState{};
 }
 

@@ -445,3 +445,37 @@ TEST(ResizedPictureSize, NothingAskedKeepsThePicture) {
 }
 
 }  // namespace
+
+// Many random sides, each set of steps, colours and decoded rows alike: every
+// byte as the library's one call per band gives it.
+TEST(Resampling, RandomSidesGiveTheLibrarysBytesWithEachStepSet) {
+  std::mt19937 rng(14);
+  const auto side = [&](int most) { return std::uniform_int_distribution<int>(1, most)(rng); };
+  for (int round = 0; round < 150; ++round) {
+    const int width = side(round % 3 == 0 ? 9 : 90);
+    const int height = side(80);
+    const int target_width = round % 5 == 0 ? side(3 * width) : side(width);
+    const int target_height = round % 7 == 0 ? side(2 * height) : side(height);
+    const Picture p = MakePicture("noise", width, height, static_cast<unsigned>(round));
+    const std::vector<ColorRef> library =
+        ResizePictureInLibraryBands(p.pixels.data(), width, height, target_width, target_height);
+    const int band = side(height);
+    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+      bgr[3 * i] = static_cast<std::uint8_t>(BlueOf(p.pixels[i]));
+      bgr[3 * i + 1] = static_cast<std::uint8_t>(GreenOf(p.pixels[i]));
+      bgr[3 * i + 2] = static_cast<std::uint8_t>(RedOf(p.pixels[i]));
+    }
+    WithEachStepSet([&] {
+      EXPECT_EQ(ResizeInBands(p, target_width, target_height, band), library)
+          << width << "x" << height << " -> " << target_width << "x" << target_height << " bands " << band;
+      StreamingResampler decoded(width, height, target_width, target_height);
+      for (int y = 0; y < height; y += band) {
+        decoded.TakeBgrRows(y, std::min(band, height - y), bgr.data() + static_cast<std::size_t>(y) * width * 3,
+                            static_cast<std::size_t>(width) * 3);
+      }
+      EXPECT_EQ(decoded.Finish(), library)
+          << "bgr " << width << "x" << height << " -> " << target_width << "x" << target_height;
+    });
+  }
+}
