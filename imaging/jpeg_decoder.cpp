@@ -80,8 +80,8 @@ struct JpegFileSource {
 void DiscardMessage(j_common_ptr) {}
 
 void ReleaseJpegState() {
-  // Only a decompressor that was made: a call would open libjpeg for every
-  // picture probed, PNG ones among them.
+  // Only a decompressor that was made: where libjpeg is opened on first use,
+  // a call would open it for every picture probed, PNG ones among them.
   if (read_state.decompressor.mem) jpeg_destroy_decompress(&read_state.decompressor);
   read_state = JpegReadState{};
 }
