@@ -252,29 +252,29 @@ void BytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out, int
   BytesToFloatsSse2(bytes, count, out);
 }
 
-void EncodeRow(const float* values, std::size_t count, std::uint8_t* out, bool wide) {
+void EncodeRow(const float* values, std::size_t count, std::uint8_t* out, int floats) {
 #if defined(GW_RESAMPLING_AVX2)
-  if (wide) return EncodeRowAvx2(values, count, out);
+  if (floats >= 8) return EncodeRowAvx2(values, count, out);
 #endif
-  (void)wide;
+  (void)floats;
   EncodeRowSse2(values, count, out);
 }
 
 // The pass down is the library's own where there is no SSE2.
 #if defined(__SSE2__)
-void AddWeightedRow(float* into, const float* row, float weight, std::size_t count, bool wide) {
+void AddWeightedRow(float* into, const float* row, float weight, std::size_t count, int floats) {
 #if defined(GW_RESAMPLING_AVX2)
-  if (wide) return AddWeightedRowAvx2(into, row, weight, count);
+  if (floats >= 8) return AddWeightedRowAvx2(into, row, weight, count);
 #endif
-  (void)wide;
+  (void)floats;
   AddWeightedRowSse2(into, row, weight, count);
 }
 
-void StoreWeightedRow(float* into, const float* row, float weight, std::size_t count, bool wide) {
+void StoreWeightedRow(float* into, const float* row, float weight, std::size_t count, int floats) {
 #if defined(GW_RESAMPLING_AVX2)
-  if (wide) return StoreWeightedRowAvx2(into, row, weight, count);
+  if (floats >= 8) return StoreWeightedRowAvx2(into, row, weight, count);
 #endif
-  (void)wide;
+  (void)floats;
   StoreWeightedRowSse2(into, row, weight, count);
 }
 #endif
@@ -361,7 +361,7 @@ void ResampleBytesToFloats(const std::uint8_t* bytes, std::size_t count, float* 
 }
 
 void ResampleFloatsToBytes(const float* values, std::size_t count, std::uint8_t* out) {
-  EncodeRow(values, count, out, StepsChosen() >= 8);
+  EncodeRow(values, count, out, StepsChosen());
 }
 
 int ResamplingFilterFor(int source_side, int target_side) { return LibraryFilterFor(source_side, target_side); }
@@ -386,8 +386,8 @@ struct StreamingResampler::Filters {
   // term by term (the first pixel's, then the second's), and room for a
   // register's load past the last pair.
   std::vector<float> pair_weights;
-  int steps = 4;      // floats at a time
-  bool wide = false;  // the eight-float steps
+  int steps = 4;  // floats at a time
+  bool Wide() const { return steps >= 8; }
   // Shrinking downwards: the last source row filtered across, added into the
   // bands it reaches and then not needed.
   std::vector<float> across;
@@ -473,7 +473,7 @@ struct StreamingResampler::Filters {
     for (std::size_t term = 0; term < all; ++term) {
       if (term_floats[term] < 0) term_floats[term] = term % terms_per_pixel == 0 ? 0 : term_floats[term - 1];
     }
-    if (!wide) return;
+    if (!Wide()) return;
     pair_weights.assign(static_cast<std::size_t>(width / 2) * 2 * terms_per_pixel + 8, 0.0f);
     for (int k = 0; k < width / 2 * 2; ++k) {
       for (int term = 0; term < terms_per_pixel; ++term) {
@@ -553,7 +553,7 @@ struct StreamingResampler::Filters {
 
   template <int kTerms>
   void ShrinkAcrossChosen(float* out) {
-    if (wide) return ShrinkAcrossInPairs<kTerms>(out);
+    if (Wide()) return ShrinkAcrossInPairs<kTerms>(out);
     ShrinkAcrossWith<kTerms>(out, 0);
   }
 #elif defined(__SSE2__)
@@ -605,7 +605,7 @@ struct StreamingResampler::Band {
   int finished = 0;  // rows [0, finished) of the band are final
   int handed = 0;    // rows [0, handed) of the band are handed over
   bool made = false;
-  bool wide = false;  // the eight-float steps
+  int steps = 4;  // floats at a time
 
   std::size_t RowFloats() const { return static_cast<std::size_t>(info.output_w) * kChannels; }
 
@@ -622,9 +622,9 @@ struct StreamingResampler::Band {
   // What the library sets up for a call over source rows [source_first,
   // source_end) with this vertical offset: the filter down, worked out for
   // these sides, and an empty ring.
-  void Start(const stbir__info& picture, float shift, bool wide_steps) {
+  void Start(const stbir__info& picture, float shift, int picture_steps) {
     info = picture;
-    wide = wide_steps;
+    steps = picture_steps;
     info.input_h = source_end - source_first;
     info.output_h = end - first;
     info.vertical_shift = shift;
@@ -729,10 +729,10 @@ struct StreamingResampler::Band {
       const int index = RingIndex(k);
       float* entry = info.ring_buffer + static_cast<std::size_t>(index) * length;
       if (untouched[index]) {
-        StoreWeightedRow(entry, info.horizontal_buffer, weight, length, wide);
+        StoreWeightedRow(entry, info.horizontal_buffer, weight, length, steps);
         untouched[index] = 0;
       } else {
-        AddWeightedRow(entry, info.horizontal_buffer, weight, length, wide);
+        AddWeightedRow(entry, info.horizontal_buffer, weight, length, steps);
       }
     }
 #else
@@ -770,7 +770,7 @@ struct StreamingResampler::Band {
           std::memset(out, 0, length);  // nothing was added into it: zeros
         } else {
           EncodeRow(info.ring_buffer + static_cast<std::size_t>(info.ring_buffer_begin_index) * length, length, out,
-                    wide);
+                    steps);
         }
         finished = row + 1;
       }
@@ -867,7 +867,6 @@ StreamingResampler::StreamingResampler(int source_width, int source_height, int 
   CalculateFilters(info.horizontal_contributors, info.horizontal_coefficients, info.horizontal_filter,
                    info.horizontal_scale, info.horizontal_shift, source_width, target_width);
   f.steps = StepsChosen();
-  f.wide = f.steps >= 8;
   f.ListTermsAcross();
   if (!f.Enlarging()) {
     f.across.resize(f.RowFloats());
@@ -924,7 +923,7 @@ void StreamingResampler::StartBands(int row) {
     // The band's target rows in its source rows' own coordinates: target row
     // n maps to source (n + 0.5 + shift) / s, which must equal (first + 0.5) /
     // s - source_first for n = 0.
-    band->Start(f.info, static_cast<float>(first - static_cast<double>(source_first) * y_scale_), f.wide);
+    band->Start(f.info, static_cast<float>(first - static_cast<double>(source_first) * y_scale_), f.steps);
     f.bands.push_back(std::move(band));
     ++bands_started_;
   }
