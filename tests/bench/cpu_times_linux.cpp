@@ -4,14 +4,19 @@
 // Runs PROGRAM RUNS times with standard input /dev/null and standard output
 // to OUTPUT, and prints one line per run: "user+sys user sys" in seconds,
 // children the program waited for included. Exits 1 when a run fails.
+// Runs start with posix_spawn rather than fork: a forked child first tears
+// down its copy of this tool's memory at exec, and that would be charged to
+// the program measured (about 1 ms a run on the 2-core virtual machine).
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+extern char** environ;
 
 namespace {
 
@@ -26,14 +31,16 @@ int main(int argc, char** argv) {
   }
   const int runs = std::atoi(argv[1]);
   for (int run = 0; run < runs; ++run) {
-    const pid_t child = fork();
-    if (child < 0) return 1;
-    if (child == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
-      execvp(argv[4], argv + 4);
-      _exit(127);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[4], &actions, nullptr, argv + 4, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      std::fprintf(stderr, "gw_cpu_times: cannot start %s: %s\n", argv[4], std::strerror(spawned));
+      return 1;
     }
     int status = 0;
     rusage usage{};

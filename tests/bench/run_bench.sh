@@ -322,9 +322,13 @@ startup_line() { # <label> program args...
         1000 * u / NR, 1000 * s / NR, 1000 * v[1] }'
 }
 startup_line "glyphwright-cli convert small-100x100.png" "$NATIVE_CLI" convert "$SMALL"
+small_median=$(median_of < "$WORK/startup.txt")
 startup_line "glyphwright-cli --help (no glyph face, no picture)" "$NATIVE_CLI" --help
 startup_line "chafa (same grid as ours)" chafa -f symbols -c none --symbols ascii --font-ratio 8/13 --size 13x8 "$SMALL"
 startup_line "/bin/true (a process that does nothing)" /bin/true
+# What the program itself adds to the cost of starting any process on this machine.
+awk -v a="$small_median" -v b="$(median_of < "$WORK/startup.txt")" \
+  'BEGIN { printf "    %-52s %.2f ms\n", "convert small-100x100.png over /bin/true (medians)", 1000 * (a - b) }'
 fi
 
 if section 9; then
