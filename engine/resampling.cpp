@@ -645,8 +645,8 @@ struct StreamingResampler::Band {
       info.encode_buffer = encode.data();
     }
     if (EncodesRows()) {
-      // Kept from band to band, grown as needed: only the rows not yet handed
-      // over are held, a few.
+      // `bytes` is kept from band to band, grown as needed: only the rows not
+      // yet handed over are held, a few.
       untouched.assign(info.ring_buffer_num_entries, 0);
     } else {
       bytes.resize(RowFloats() * info.output_h);

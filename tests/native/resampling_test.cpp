@@ -107,6 +107,31 @@ std::vector<ColorRef> ResizeInBands(const Picture& p, int target_width, int targ
   return resampler.Finish();
 }
 
+// The picture as a decoder's rows: blue, green, red bytes, `stride` bytes
+// from row to row (the padding after each row 0xAB).
+std::vector<std::uint8_t> BgrRowsOf(const Picture& p, std::size_t stride) {
+  std::vector<std::uint8_t> bgr(stride * p.height, 0xAB);
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const ColorRef c = p.pixels[static_cast<std::size_t>(y) * p.width + x];
+      std::uint8_t* at = &bgr[y * stride + 3 * x];
+      at[0] = static_cast<std::uint8_t>(BlueOf(c));
+      at[1] = static_cast<std::uint8_t>(GreenOf(c));
+      at[2] = static_cast<std::uint8_t>(RedOf(c));
+    }
+  }
+  return bgr;
+}
+
+std::vector<ColorRef> ResizeBgrInBands(const Picture& p, const std::vector<std::uint8_t>& bgr, std::size_t stride,
+                                       int target_width, int target_height, int band) {
+  StreamingResampler resampler(p.width, p.height, target_width, target_height);
+  for (int y = 0; y < p.height; y += band) {
+    resampler.TakeBgrRows(y, std::min(band, p.height - y), bgr.data() + static_cast<std::size_t>(y) * stride, stride);
+  }
+  return resampler.Finish();
+}
+
 // Runs `check` once with each set of the resampler's steps the processor
 // has: the wider ones must give what the four-float ones give.
 template <typename Check>
@@ -281,23 +306,11 @@ TEST(Resampling, DecodedRowsGiveWhatColoursGive) {
   for (const PictureSize target : {PictureSize{37, 29}, PictureSize{150, 90}}) {
     const Picture p = MakePicture("random", 61, 45, 5);
     const std::size_t stride = 61 * 3 + 5;
-    std::vector<std::uint8_t> bgr(stride * p.height, 0xAB);
-    for (int y = 0; y < p.height; ++y) {
-      for (int x = 0; x < p.width; ++x) {
-        const ColorRef c = p.pixels[static_cast<std::size_t>(y) * p.width + x];
-        std::uint8_t* at = &bgr[y * stride + 3 * x];
-        at[0] = static_cast<std::uint8_t>(BlueOf(c));
-        at[1] = static_cast<std::uint8_t>(GreenOf(c));
-        at[2] = static_cast<std::uint8_t>(RedOf(c));
-      }
-    }
+    const std::vector<std::uint8_t> bgr = BgrRowsOf(p, stride);
     const std::vector<ColorRef> colours = ResizeInBands(p, target.width, target.height, 16);
     WithEachStepSet([&] {
-      StreamingResampler decoded(p.width, p.height, target.width, target.height);
-      for (int y = 0; y < p.height; y += 16) {
-        decoded.TakeBgrRows(y, std::min(16, p.height - y), bgr.data() + y * stride, stride);
-      }
-      EXPECT_EQ(decoded.Finish(), colours) << target.width << "x" << target.height;
+      EXPECT_EQ(ResizeBgrInBands(p, bgr, stride, target.width, target.height, 16), colours)
+          << target.width << "x" << target.height;
     });
   }
 }
@@ -444,8 +457,6 @@ TEST(ResizedPictureSize, NothingAskedKeepsThePicture) {
   EXPECT_EQ(ResizedPictureSize(32767, 1, {1, 0}), (PictureSize{7, 1}));
 }
 
-}  // namespace
-
 // Many random sides, each set of steps, colours and decoded rows alike: every
 // byte as the library's one call per band gives it.
 TEST(Resampling, RandomSidesGiveTheLibrarysBytesWithEachStepSet) {
@@ -460,22 +471,15 @@ TEST(Resampling, RandomSidesGiveTheLibrarysBytesWithEachStepSet) {
     const std::vector<ColorRef> library =
         ResizePictureInLibraryBands(p.pixels.data(), width, height, target_width, target_height);
     const int band = side(height);
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * height * 3);
-    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
-      bgr[3 * i] = static_cast<std::uint8_t>(BlueOf(p.pixels[i]));
-      bgr[3 * i + 1] = static_cast<std::uint8_t>(GreenOf(p.pixels[i]));
-      bgr[3 * i + 2] = static_cast<std::uint8_t>(RedOf(p.pixels[i]));
-    }
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    const std::vector<std::uint8_t> bgr = BgrRowsOf(p, stride);
     WithEachStepSet([&] {
       EXPECT_EQ(ResizeInBands(p, target_width, target_height, band), library)
           << width << "x" << height << " -> " << target_width << "x" << target_height << " bands " << band;
-      StreamingResampler decoded(width, height, target_width, target_height);
-      for (int y = 0; y < height; y += band) {
-        decoded.TakeBgrRows(y, std::min(band, height - y), bgr.data() + static_cast<std::size_t>(y) * width * 3,
-                            static_cast<std::size_t>(width) * 3);
-      }
-      EXPECT_EQ(decoded.Finish(), library)
+      EXPECT_EQ(ResizeBgrInBands(p, bgr, stride, target_width, target_height, band), library)
           << "bgr " << width << "x" << height << " -> " << target_width << "x" << target_height;
     });
   }
 }
+
+}  // namespace
