@@ -214,13 +214,15 @@ def _reduce_axis(values, size, axis):
     """`values` averaged along `axis` into `size` equal spans, each source pixel weighted by its overlap."""
     values = np.moveaxis(values, axis, 0)
     count = values.shape[0]
-    # The integral of the pixels up to x, exact at fractional x: whole pixels plus part of the next.
-    sums = np.concatenate([np.zeros((1,) + values.shape[1:]), np.cumsum(values, axis=0, dtype=np.float64)])
-    edges = np.arange(size + 1) * count / size
-    whole = np.minimum(np.floor(edges).astype(int), count)
+    edges = np.arange(size + 1) * count / size  # exact where a span ends on a whole pixel
+    whole = np.floor(edges).astype(int)
     part = (edges - whole).reshape((-1,) + (1,) * (values.ndim - 1))
-    integral = sums[whole] + part * values[np.minimum(whole, count - 1)]
-    return np.moveaxis((integral[1:] - integral[:-1]) * (size / count), 0, axis)
+    # The whole pixels from each span's first to the next span's first, none when both start in one pixel;
+    # then the part of the next span's first pixel that is in this span, less the part before this one.
+    sums = np.add.reduceat(values, whole[:-1], axis=0, dtype=np.float64)
+    sums[whole[1:] == whole[:-1]] = 0
+    sums += part[1:] * values[np.minimum(whole[1:], count - 1)] - part[:-1] * values[whole[:-1]]
+    return np.moveaxis(sums * (size / count), 0, axis)
 
 
 def area_reduce(pixels, height, width):
@@ -319,7 +321,9 @@ def score(picture, art):
     result = {"ssim%d" % sigma: ssim(blur(art_luma, sigma), blur(picture_luma, sigma)) for sigma in (1, 2)}
     cells = (height // CELL_HEIGHT, width // CELL_WIDTH)
     art_cells = area_reduce(to_linear(art), *cells)
-    picture_cells = area_reduce(to_linear(np.arange(256.0))[np.asarray(picture, dtype=np.uint8)], *cells)
+    # A table of the 256 values, in single precision: the full picture in linear light is large.
+    linear = to_linear(np.arange(256.0)).astype(np.float32)
+    picture_cells = area_reduce(linear[np.asarray(picture, dtype=np.uint8)], *cells)
     result["de2000"] = float(ciede2000(linear_to_lab(art_cells), linear_to_lab(picture_cells)).mean())
     return result
 

@@ -404,7 +404,7 @@ our_art() {
   "$NATIVE_CLI" convert --columns 160 "$@" --output "$out" "$photo" 2> "$WORK/our-art.err" || status=$?
   [ $status -eq 0 ] && return 0
   [ $status -eq 2 ] || { cat "$WORK/our-art.err" >&2; gw_die "glyphwright-cli convert $* $photo failed"; }
-  printf '    skipped glyphwright-cli %s: the program refuses it (%s)\n' "$*" "$(head -n 1 "$WORK/our-art.err")"
+  printf '  skipped glyphwright-cli convert %s: the program refuses it (%s)\n' "$*" "$(head -n 1 "$WORK/our-art.err")"
   return 1
 }
 # score_row <label> <art> <photo>: one row of the table; the figures kept in SCORE_<name>.
@@ -417,7 +417,7 @@ score_row() {
   figures=$("${ART_SCORE[@]}" --masks "$WORK/native-masks.txt" --picture "$photo" --art "$art" "${png[@]}") ||
     gw_die "art_score.py failed on $label"
   read -r ssim1 ssim2 de2000 < <(sed -E 's/.* ssim1=([^ ]+) ssim2=([^ ]+) de2000=([^ ]+)$/\1 \2 \3/' <<< "$figures")
-  printf '    | %-32s | %.4f | %.4f | %5.2f |\n' "$label" "$ssim1" "$ssim2" "$de2000"
+  printf '    | %-32s | %12.4f | %12.4f | %9.2f |\n' "$label" "$ssim1" "$ssim2" "$de2000"
   SCORES[$label]="$ssim1 $ssim2 $de2000"
 }
 
@@ -429,20 +429,27 @@ echo "    against the picture reduced by area to the same pixels: SSIM of the lu
 echo "    same picture), mean CIEDE2000 of the cell means (0: the same colours)"
 if score_needs; then
   "$NATIVE_CLI" masks > "$WORK/native-masks.txt"
+  # Each of our modes tried once on the small picture: those the program refuses are named here and left out.
+  modes=()
+  for mode in "${OUR_COLOR_MODES[@]}"; do
+    read -r -a options <<< "${mode#*|}"
+    if our_art "$WORK/our-art.txt" "$SMALL" "${options[@]}"; then modes+=("$mode"); fi
+  done
   for photo in "$PHOTOS/photo-1000x1000.jpg" "${NATIVE_PHOTOS[@]}" "$SMALL" "$DUNE"; do
     rows=$(rows_for_160 "$photo")
     declare -A SCORES=()
     echo "  $(basename "$photo") ($(identify -format '%w x %h' "$photo"), 160 x $rows cells):"
-    echo "    | program and mode                 | SSIM, blur 1 | SSIM, blur 2 | CIEDE2000 |"
+    printf '    | %-32s | %-12s | %-12s | %-9s |\n' "program and mode" "SSIM, blur 1" "SSIM, blur 2" "CIEDE2000"
     echo "    | --- | --- | --- | --- |"
     for mode in "${CHAFA_COLOR_MODES[@]}"; do
       read -r -a options <<< "${mode#*|}"
       chafa "${CHAFA_COLOR_ARGS[@]}" "${options[@]}" --size "160x$rows" "$photo" > "$WORK/chafa-art.txt"
       score_row "${mode%%|*}" "$WORK/chafa-art.txt" "$photo"
     done
-    for mode in "${OUR_COLOR_MODES[@]}"; do
+    for mode in "${modes[@]}"; do
       read -r -a options <<< "${mode#*|}"
-      if our_art "$WORK/our-art.txt" "$photo" "${options[@]}"; then score_row "${mode%%|*}" "$WORK/our-art.txt" "$photo"; fi
+      our_art "$WORK/our-art.txt" "$photo" "${options[@]}"
+      score_row "${mode%%|*}" "$WORK/our-art.txt" "$photo"
     done
     ours=${SCORES[glyphwright-cli truecolor fgbg]:-}
     if [ -z "$ours" ]; then
@@ -463,6 +470,7 @@ echo "### 12. Native convert --columns 160 --color truecolor against chafa -c fu
 echo "    $LOAD_NOTE"
 for photo in "${NATIVE_PHOTOS[@]}"; do
   rows=$(rows_for_160 "$photo")
+  echo "  $(basename "$photo"): 160 x $rows cells"
   ours=1
   our_art "$WORK/gw.out" "$photo" --color truecolor || ours=0
   : > "$WORK/c-gw.txt"; : > "$WORK/c-chafa.txt"
@@ -473,7 +481,6 @@ for photo in "${NATIVE_PHOTOS[@]}"; do
     cpu_runs 1 "$WORK/chafa.out" chafa "${CHAFA_COLOR_ARGS[@]}" -c full --size "160x$rows" "$photo" >> "$WORK/c-chafa.txt"
   done
   chafa=$(median_of < "$WORK/c-chafa.txt")
-  echo "  $(basename "$photo"): 160 x $rows cells"
   printf '    %-48s median %.3f s   runs: %s\n' "chafa ${CHAFA_COLOR_ARGS[*]} -c full" "$chafa" "$(all_runs "$WORK/c-chafa.txt")"
   if [ $ours -eq 1 ]; then
     gw=$(median_of < "$WORK/c-gw.txt")
