@@ -376,7 +376,7 @@ OUR_COLOR_MODES=(
   "glyphwright-cli 256 fgbg|--color 256 --color-cells fgbg"
   "glyphwright-cli 16 fgbg|--color 16 --color-cells fgbg"
 )
-CHAFA_COLOR_MODES=("chafa -c full|-c full" "chafa -c 256|-c 256" "chafa -c 16|-c 16")
+CHAFA_COLOR_MODES=("chafa -c full|-c full" "chafa -c 256|-c 256" "chafa -c 16|-c 16" "chafa -c none|-c none")
 
 # Installs, as root, what scoring needs; false after saying why not.
 score_needs() {
@@ -472,7 +472,7 @@ for photo in "${NATIVE_PHOTOS[@]}"; do
   rows=$(rows_for_160 "$photo")
   echo "  $(basename "$photo"): 160 x $rows cells"
   ours=1
-  our_art "$WORK/gw.out" "$photo" --color truecolor || ours=0
+  our_art "$WORK/gw.out" "$photo" --color truecolor > "$WORK/skip.txt" || { ours=0; sed 's/^/  /' "$WORK/skip.txt"; }
   : > "$WORK/c-gw.txt"; : > "$WORK/c-chafa.txt"
   for run in $(seq 1 "$RUNS"); do
     if [ $ours -eq 1 ]; then
