@@ -9,7 +9,7 @@
 # the photos from the JPEG test image of the library sources, runs Wine with
 # its own prefix, Xvfb display and persistent wineserver, and at the end stops
 # that server (wineserver -k for the prefix) and Xvfb (by process id). Needs scripts/setup.sh first; installs chafa and
-# GNU time when run as root and they are missing.
+# GNU time when run as root and they are missing, and for section 11 python3-numpy, python3-pil and mate-backgrounds.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 
