@@ -49,6 +49,8 @@ packages=(
   # Independent image tools the tests compare against
   imagemagick libpng-tools libjpeg-turbo-progs netpbm
   python3
+  # The benchmark's art score and its test (Debian's interpreter, /usr/bin/python3)
+  python3-numpy python3-pil
 )
 
 [ $native_only -eq 1 ] && packages=()

@@ -9,7 +9,7 @@
 # the photos from the JPEG test image of the library sources, runs Wine with
 # its own prefix, Xvfb display and persistent wineserver, and at the end stops
 # that server (wineserver -k for the prefix) and Xvfb (by process id). Needs scripts/setup.sh first; installs chafa and
-# GNU time when run as root and they are missing.
+# GNU time when run as root and they are missing, and for section 11 python3-numpy, python3-pil and mate-backgrounds.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 
@@ -23,7 +23,7 @@ SOURCE_PHOTO=${GW_DEPS_SRC:-$GW_BUILD/deps/src}/libjpeg-turbo/testimages/testori
 CHAFA_ARGS=(-f symbols -c none --symbols ascii --font-ratio 8/13 --size 500x231)
 RUNS=${GW_BENCH_RUNS:-5}
 # Sections to print, by number (default all): GW_BENCH_SECTIONS="3 4".
-SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10} "
+SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12} "
 section() { [[ $SECTIONS == *" $1 "* ]]; }
 # Sections 1 to 5 need the Windows builds and Wine; 6 on the native build alone.
 windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; done; return 1; }
@@ -359,5 +359,133 @@ echo "### 10. JPEG decoded at a reduced scale then resized, against the full dec
 for photo in "${NATIVE_PHOTOS[@]}"; do
   echo "  $(basename "$photo"):"
   "$NATIVE/tests/bench/gw_reduced_decode" "$photo" 160 120 80 | sed 's/^/    /'
+done
+fi
+
+# --- 11 and 12: colour art beside chafa's, scored and timed -------------------
+# The same grid for both: ours for --columns 160, chafa told it with --stretch.
+CHAFA_COLOR_ARGS=(-f symbols --symbols ascii --font-ratio 8/13 --stretch)
+ART_SCORE=(/usr/bin/python3 "$GW_REPO/tests/bench/art_score.py")
+# A real colourful photo beside the scaled-up test picture (GPL-2+, Debian's mate-backgrounds).
+DUNE=/usr/share/backgrounds/mate/nature/Dune.jpg
+# Our colour modes: "label|convert options"; the plain art is scored too, drawn black on white.
+OUR_COLOR_MODES=(
+  "glyphwright-cli plain|"
+  "glyphwright-cli truecolor fgbg|--color truecolor --color-cells fgbg"
+  "glyphwright-cli truecolor fg|--color truecolor --color-cells fg"
+  "glyphwright-cli 256 fgbg|--color 256 --color-cells fgbg"
+  "glyphwright-cli 16 fgbg|--color 16 --color-cells fgbg"
+)
+CHAFA_COLOR_MODES=("chafa -c full|-c full" "chafa -c 256|-c 256" "chafa -c 16|-c 16" "chafa -c none|-c none")
+
+# Installs, as root, what scoring needs; false after saying why not.
+score_needs() {
+  local need=()
+  /usr/bin/python3 -c 'import numpy, PIL' 2> /dev/null || need+=(python3-numpy python3-pil)
+  [ -f "$DUNE" ] || need+=(mate-backgrounds)
+  [ ${#need[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "  skipped: ${need[*]} missing (install them or run this as root)"
+    return 1
+  fi
+  gw_log "installing ${need[*]}"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" > /dev/null ||
+    { apt-get update -q > /dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" > /dev/null; }
+}
+# rows_for_160 <photo>: the rows of our art for --columns 160.
+rows_for_160() {
+  "$NATIVE_CLI" convert --columns 160 --output "$WORK/grid.txt" "$1"
+  wc -l < "$WORK/grid.txt"
+}
+# our_art <output> <photo> [options...]: our art; false, after a line saying so, when the program
+# refuses the options (exit status 2: options it does not have yet).
+our_art() {
+  local out=$1 photo=$2 status=0; shift 2
+  "$NATIVE_CLI" convert --columns 160 "$@" --output "$out" "$photo" 2> "$WORK/our-art.err" || status=$?
+  [ $status -eq 0 ] && return 0
+  [ $status -eq 2 ] || { cat "$WORK/our-art.err" >&2; gw_die "glyphwright-cli convert $* $photo failed"; }
+  printf '  skipped glyphwright-cli convert %s: the program refuses it (%s)\n' "$*" "$(head -n 1 "$WORK/our-art.err")"
+  return 1
+}
+# score_row <label> <art> <photo>: one row of the table; the figures kept in SCORE_<name>.
+score_row() {
+  local label=$1 art=$2 photo=$3 png=() figures ssim1 ssim2 de2000
+  if [ -n "${GW_BENCH_ART_DIR:-}" ]; then
+    mkdir -p "$GW_BENCH_ART_DIR"
+    png=(--png "$GW_BENCH_ART_DIR/$(basename "${photo%.*}")-${label// /-}.png")
+  fi
+  figures=$("${ART_SCORE[@]}" --masks "$WORK/native-masks.txt" --picture "$photo" --art "$art" "${png[@]}") ||
+    gw_die "art_score.py failed on $label"
+  read -r ssim1 ssim2 de2000 < <(sed -E 's/.* ssim1=([^ ]+) ssim2=([^ ]+) de2000=([^ ]+)$/\1 \2 \3/' <<< "$figures")
+  printf '    | %-32s | %12.4f | %12.4f | %9.2f |\n' "$label" "$ssim1" "$ssim2" "$de2000"
+  SCORES[$label]="$ssim1 $ssim2 $de2000"
+}
+
+if section 11; then
+echo
+echo "### 11. How much the art looks like the picture: --columns 160, chafa ${CHAFA_COLOR_ARGS[*]} at the same grid"
+echo "    tests/bench/art_score.py: the art drawn with our glyph masks in its colours (cells without a colour black on white)"
+echo "    against the picture reduced by area to the same pixels: SSIM of the luma after a blur of 1 and of 2 pixels (1: the"
+echo "    same picture), mean CIEDE2000 of the cell means (0: the same colours)"
+if score_needs; then
+  "$NATIVE_CLI" masks > "$WORK/native-masks.txt"
+  # Each of our modes tried once on the small picture: those the program refuses are named here and left out.
+  modes=()
+  for mode in "${OUR_COLOR_MODES[@]}"; do
+    read -r -a options <<< "${mode#*|}"
+    if our_art "$WORK/our-art.txt" "$SMALL" "${options[@]}"; then modes+=("$mode"); fi
+  done
+  for photo in "$PHOTOS/photo-1000x1000.jpg" "${NATIVE_PHOTOS[@]}" "$SMALL" "$DUNE"; do
+    rows=$(rows_for_160 "$photo")
+    declare -A SCORES=()
+    echo "  $(basename "$photo") ($(identify -format '%w x %h' "$photo"), 160 x $rows cells):"
+    printf '    | %-32s | %-12s | %-12s | %-9s |\n' "program and mode" "SSIM, blur 1" "SSIM, blur 2" "CIEDE2000"
+    echo "    | --- | --- | --- | --- |"
+    for mode in "${CHAFA_COLOR_MODES[@]}"; do
+      read -r -a options <<< "${mode#*|}"
+      chafa "${CHAFA_COLOR_ARGS[@]}" "${options[@]}" --size "160x$rows" "$photo" > "$WORK/chafa-art.txt"
+      score_row "${mode%%|*}" "$WORK/chafa-art.txt" "$photo"
+    done
+    for mode in "${modes[@]}"; do
+      read -r -a options <<< "${mode#*|}"
+      our_art "$WORK/our-art.txt" "$photo" "${options[@]}"
+      score_row "${mode%%|*}" "$WORK/our-art.txt" "$photo"
+    done
+    ours=${SCORES[glyphwright-cli truecolor fgbg]:-}
+    if [ -z "$ours" ]; then
+      echo "    goal (truecolor fgbg: both SSIMs at least chafa -c full's, CIEDE2000 no larger): not measured"
+    else
+      awk -v a="$ours" -v b="${SCORES[chafa -c full]}" 'BEGIN { split(a, o); split(b, c)
+        met = o[1] >= c[1] && o[2] >= c[2] && o[3] <= c[3]
+        printf "    goal (truecolor fgbg: both SSIMs at least chafa -c full'"'"'s, CIEDE2000 no larger): %s\n", met ? "met" : "not met" }'
+    fi
+    unset SCORES
+  done
+fi
+fi
+
+if section 12; then
+echo
+echo "### 12. Native convert --columns 160 --color truecolor against chafa -c full (same grid): CPU user + sys, median of $RUNS runs, alternating"
+echo "    $LOAD_NOTE"
+for photo in "${NATIVE_PHOTOS[@]}"; do
+  rows=$(rows_for_160 "$photo")
+  echo "  $(basename "$photo"): 160 x $rows cells"
+  ours=1
+  our_art "$WORK/gw.out" "$photo" --color truecolor > "$WORK/skip.txt" || { ours=0; sed 's/^/  /' "$WORK/skip.txt"; }
+  : > "$WORK/c-gw.txt"; : > "$WORK/c-chafa.txt"
+  for run in $(seq 1 "$RUNS"); do
+    if [ $ours -eq 1 ]; then
+      cpu_runs 1 "$WORK/gw.out" "$NATIVE_CLI" convert --columns 160 --color truecolor "$photo" >> "$WORK/c-gw.txt"
+    fi
+    cpu_runs 1 "$WORK/chafa.out" chafa "${CHAFA_COLOR_ARGS[@]}" -c full --size "160x$rows" "$photo" >> "$WORK/c-chafa.txt"
+  done
+  chafa=$(median_of < "$WORK/c-chafa.txt")
+  printf '    %-48s median %.3f s   runs: %s\n' "chafa ${CHAFA_COLOR_ARGS[*]} -c full" "$chafa" "$(all_runs "$WORK/c-chafa.txt")"
+  if [ $ours -eq 1 ]; then
+    gw=$(median_of < "$WORK/c-gw.txt")
+    printf '    %-48s median %.3f s   runs: %s\n' "glyphwright-cli convert --columns 160 --color truecolor" "$gw" "$(all_runs "$WORK/c-gw.txt")"
+    ratio_line "$gw" "$chafa" "of chafa's CPU (target: at most 50 %)"
+  fi
 done
 fi
