@@ -144,12 +144,13 @@ def made_pictures(sources, folder):
     return cases
 
 
-def same_file(a, b, must_exist):
+def same_file(builds, name, must_exist):
     """(same, what) for one result file of both builds."""
+    a, b = [build.folder / name for build in builds]
     if not a.exists() and not b.exists():
         return not must_exist, "both refuse" + (", but it must load" if must_exist else "")
     if a.exists() != b.exists():
-        return False, "only %s gives it" % ("the first" if a.exists() else "the second")
+        return False, "only %s gives it" % builds[0 if a.exists() else 1].name
     if a.read_bytes() == b.read_bytes():
         return True, "same %d bytes" % a.stat().st_size
     return False, "bytes differ"
@@ -159,7 +160,7 @@ def same_run(runs, what):
     """Failure text when the builds' runs ended differently, else None."""
     a, b = runs
     if "timeout" in (a.code, b.code) or a.code not in (0, 1) or b.code not in (0, 1):
-        return "%s: exit %s and %s (crash or timeout)" % (what, a.code, b.code)
+        return "%s: exit %s and %s (a crash, a timeout or a usage error)" % (what, a.code, b.code)
     if a.code != b.code:
         return "%s: exit %s and %s" % (what, a.code, b.code)
     if lf(a.out) != lf(b.out):
@@ -178,8 +179,8 @@ def main():
     parser.add_argument("--font", help="the glyph face of a native build (with --masks-only)")
     parser.add_argument("--timeout", type=float, default=600, help="seconds a run may take")
     args = parser.parse_args()
-    if len(args.build) != 2:
-        parser.error("give --build twice")
+    if len(args.build) != 2 or args.build[0][0] == args.build[1][0]:
+        parser.error("give --build twice, with two names")
     builds = [Build(spec, args.font, args.timeout) for spec in args.build]
     if args.masks_only:
         return compare_masks(builds)
@@ -205,7 +206,8 @@ def main():
         raise SystemExit("compare_builds: no picture %s" % missing)
     converted = cases if args.convert == "every" else [by_name[name] for name in SELECTION]
     for build in builds:
-        (work / build.name).mkdir()
+        build.folder = work / build.name
+        build.folder.mkdir()
 
     failed = compare_masks(builds)
 
@@ -241,9 +243,9 @@ def main():
     converted_ids = {id(case) for case in converted}
     for i, case in enumerate(cases):
         must_load = case.expect == "reference"
-        verdicts = [same_file(*[work / build.name / ("%d.ppm" % i) for build in builds], must_load)]
+        verdicts = [same_file(builds, "%d.ppm" % i, must_load)]
         if id(case) in converted_ids:
-            verdicts.append(same_file(*[work / build.name / ("%d.txt" % i) for build in builds], must_load))
+            verdicts.append(same_file(builds, "%d.txt" % i, must_load))
         ok = all(v[0] for v in verdicts)
         excused = not ok and case.name in EXCEPTIONS
         failed += not ok and not excused
@@ -252,7 +254,7 @@ def main():
             " convert: " + verdicts[1][1] if len(verdicts) > 1 else "",
             " (%s)" % EXCEPTIONS[case.name] if excused else ""))
     for t in THRESHOLDS:
-        ok, what = same_file(*[work / build.name / ("t%d.txt" % t) for build in builds], True)
+        ok, what = same_file(builds, "t%d.txt" % t, True)
         failed += not ok
         print("%-4s %-48s convert: %s" % ("ok" if ok else "FAIL", "--threshold %d %s" % (t, THRESHOLD_PHOTO), what))
 
