@@ -85,8 +85,8 @@ stage_compare() {
   gw_configure "$native" && gw_build "$native" glyphwright-cli &&
     gw_configure_windows x86_64-w64-mingw32 "$win64" && gw_build "$win64" glyphwright-cli &&
     "$GW_REPO/scripts/wine-prefix.sh" && gw_start_wineserver || return 1
-  python3 "$GW_REPO/tests/tools/compare_builds.py" --native "$native/glyphwright-cli" \
-    --windows "$win64/glyphwright-cli.exe" --wine-run "$GW_REPO/scripts/wine-run.sh" \
+  python3 "$GW_REPO/tests/tools/compare_builds.py" --build native "$native/glyphwright-cli" \
+    --build x86_64 "$win64/glyphwright-cli.exe" "$GW_REPO/scripts/wine-run.sh" \
     --sources "$GW_BUILD/deps/src" --work "$GW_BUILD/compare" || rc=1
   gw_stop_wineserver
   return $rc
@@ -272,13 +272,11 @@ stage_i686() (
     rc=1
   fi
 
-  t=$SECONDS
-  if "$i686/compare-i686.sh" "$dir" "$dir64" "$work/compare"; then
-    gw_log "i686: glyphwright-cli results identical to x86_64's in $((SECONDS - t)) s"
-  else
-    gw_log "i686: glyphwright-cli results FAILED after $((SECONDS - t)) s"
-    rc=1
-  fi
+  # Each conversion costs seconds under the emulator: a selection of them.
+  i686_step "glyphwright-cli results against x86_64's" python3 "$GW_REPO/tests/tools/compare_builds.py" \
+    --build i686 "$dir/glyphwright-cli.exe" "$i686/run-i686.sh" \
+    --build x86_64 "$dir64/glyphwright-cli.exe" "$GW_REPO/scripts/wine-run.sh" \
+    --convert selection --sources "${GW_DEPS_SRC:-$GW_BUILD/deps/src}" --work "$work/compare" || rc=1
 
   local driver=$dir/tests/e2e/gw_e2e_driver.exe filter=${GW_I686_E2E:-} expected=1
   if [ -z "$filter" ]; then

@@ -22,7 +22,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 log() { echo "== setup-i686: $*"; }
 die() { echo "setup-i686: $*" >&2; exit 1; }
 export DEBIAN_FRONTEND=noninteractive
-# Other sessions may be installing at the same time: wait for their lock.
+# Another apt-get or dpkg may be running at the same time: wait for its lock.
 apt_wait=(-o DPkg::Lock::Timeout=600)
 # Some hundred packages: unpacking without a sync after every file takes a
 # fraction of the time, and a machine that crashes meanwhile is set up anew.

@@ -3,8 +3,11 @@
 # a test: nothing here passes or fails on a figure; it exits non-zero only
 # when something cannot run or two methods disagree on an output byte.
 #
-#   tests/bench/run_bench.sh
+#   tests/bench/run_bench.sh [--doc]
 #
+# Ends with a Markdown table of the figures, one row each; --doc also writes
+# it between the two marker lines of docs/performance.md, where the rows of
+# the sections not run stay as they were.
 # Builds what it needs (optimised, no sanitizers) under build/bench-*, makes
 # the photos from the JPEG test image of the library sources, runs Wine with
 # its own prefix, Xvfb display and persistent wineserver, and at the end stops
@@ -12,6 +15,13 @@
 # GNU time when run as root and they are missing, and for section 11 python3-numpy, python3-pil and mate-backgrounds.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
+
+WRITE_DOC=0
+case "${1:-}" in
+  "") ;;
+  --doc) WRITE_DOC=1 ;;
+  *) gw_die "usage: tests/bench/run_bench.sh [--doc]" ;;
+esac
 
 WIN64=$GW_BUILD/bench-win64
 WIN32=$GW_BUILD/bench-win32
@@ -92,6 +102,30 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 WORK=$(mktemp -d)
+
+# --- The table of figures -----------------------------------------------------
+FIGURES=$WORK/figures.md
+MEASURED="$(date +%Y-%m-%d), load $(cut -d' ' -f1 /proc/loadavg)"
+: > "$FIGURES"
+figure() { # <section> <figure> <value>
+  printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$MEASURED" >> "$FIGURES"
+}
+# program_rows <section> [label prefix] < output: a row for each indented line
+# of a bench program's output (deeper indented lines continue the one before),
+# the figure before its first run of two spaces, the value after it.
+program_rows() {
+  awk -v s="$1" -v p="${2:-}" -v m="$MEASURED" '
+    /^    / { sub(/^ +/, " "); line[n] = line[n] $0; next }
+    /^  / { sub(/^ +/, ""); line[++n] = $0 }
+    END {
+      for (i = 1; i <= n; i++) {
+        label = line[i]; value = ""
+        if (match(label, /  +/)) { value = substr(label, RSTART + RLENGTH); label = substr(label, 1, RSTART - 1) }
+        gsub(/\|/, "/", label); gsub(/\|/, "/", value)
+        printf "| %s | %s%s | %s | %s |\n", s, p, label, value, m
+      }
+    }' >> "$FIGURES"
+}
 if windows_sections; then
 gw_start_xvfb
 "$WINESERVER" -p
@@ -142,7 +176,8 @@ if section 1; then
 echo
 echo "### 1. Matchers (CPU time per cell)"
 echo "native build (Linux, gcc, Release):"
-"$NATIVE/tests/bench/gw_bench" matcher "$WORK/masks.txt" "$PHOTOS/photo-4000x3000.ppm"
+"$NATIVE/tests/bench/gw_bench" matcher "$WORK/masks.txt" "$PHOTOS/photo-4000x3000.ppm" | tee "$WORK/matcher.txt"
+program_rows 1 "native: " < "$WORK/matcher.txt"
 fi
 
 # --- 2. Conversion of a loaded picture, stages, preview, progress ------------
@@ -152,6 +187,7 @@ echo "### 2. Conversion of a loaded picture (x86_64 Windows build under wine64)"
 wine_run "$WORK/convert.txt" "$WORK/convert.err" "$WIN64/tests/bench/gw_bench.exe" convert "$PHOTOS/photo-4000x3000.jpg" ||
   { cat "$WORK/convert.txt" "$WORK/convert.err"; gw_die "gw_bench convert reported a difference or failed"; }
 cat "$WORK/convert.txt"
+program_rows 2 "x86_64 under wine64: " < "$WORK/convert.txt"
 fi
 
 # --- 3. glyphwright-cli convert: whole CPU and memory per photo ---------------
@@ -200,6 +236,12 @@ for photo in "$PHOTOS"/photo-1000x1000.jpg "$PHOTOS"/photo-1000x1000.png "$PHOTO
     "$(stat_of start-up 3 "$stats")" "$(stat_of loading 3 "$stats")" "$(stat_of conversion 3 "$stats")" "$(stat_of writing 3 "$stats")"
   printf '  %-20s   peak working set %s MB after start-up, %s MB after decoding, %s MB after conversion; max RSS %s MB\n' "" \
     "$(stat_of start-up 9 "$stats")" "$(stat_of loading 9 "$stats")" "$(stat_of conversion 9 "$stats")" "$rss"
+  figure 3 "$(basename "$photo"): total CPU, start-up included" \
+    "$total s (process $user + $sys s, wineserver $server s)"
+  figure 3 "$(basename "$photo"): start-up / decoding / conversion / writing" \
+    "$(stat_of start-up 3 "$stats") / $(stat_of loading 3 "$stats") / $(stat_of conversion 3 "$stats") / $(stat_of writing 3 "$stats") s"
+  figure 3 "$(basename "$photo"): peak working set after decoding / after conversion; max RSS" \
+    "$(stat_of loading 9 "$stats") / $(stat_of conversion 9 "$stats") MB; $rss MB"
 done
 fi
 
@@ -221,6 +263,8 @@ printf '  glyphwright-cli convert (wine64, start-up included): median %.2f s (pr
 printf '  chafa:                                               median %.2f s (%.2f + %.2f), max RSS %s MB; all runs: %s\n' \
   "$chafa_total" "$chafa_user" "$chafa_sys" "$chafa_rss" "$(cut -d' ' -f1 "$WORK/chafa-runs.txt" | tr '\n' ' ')"
 awk -v a="$cli_total" -v b="$chafa_total" 'BEGIN { printf "  glyphwright-cli used %.0f %% of the CPU time chafa used (medians)\n", 100 * a / b }'
+figure 4 "photo-4000x3000.jpg: glyphwright-cli under wine64 / chafa, same grid" \
+  "$cli_total s / $chafa_total s: $(awk -v a="$cli_total" -v b="$chafa_total" 'BEGIN { printf "%.0f", 100 * a / b }') %"
 printf '  grids: glyphwright-cli %s lines of %s characters, chafa %s lines of %s\n' \
   "$(wc -l < "$WORK/cli.txt")" "$(($(head -n 1 "$WORK/cli.txt" | wc -c) - 2))" \
   "$(wc -l < "$WORK/chafa.txt")" "$(head -n 1 "$WORK/chafa.txt" | sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\n' | wc -c)"
@@ -246,7 +290,9 @@ for arch in x86_64 i686; do
   [ "$arch" = i686 ] && dir=$WIN32
   for exe in "$dir/glyphwright-cli.exe" "$dir/tests/bench/gw_bench.exe"; do
     echo "  $arch $(basename "$exe"):"
-    list_popcnt "$arch-w64-mingw32-objdump" "$exe"
+    list_popcnt "$arch-w64-mingw32-objdump" "$exe" | tee "$WORK/popcnt.txt"
+    figure 5 "$arch $(basename "$exe"): functions holding popcnt or cpuid" \
+      "$(sed 's/^ *//' "$WORK/popcnt.txt" | paste -sd ';' | sed 's/;/; /g')"
   done
 done
 fi
@@ -286,6 +332,9 @@ native_side_by_side() { # <photo> <chafa --size> <djpeg args...> ; with CLI_ARGS
   printf '    %-32s median %.3f s   runs: %s\n' "djpeg $* -outfile /dev/null" "$djpeg" "$(all_runs "$WORK/n-djpeg.txt")"
   ratio_line "$gw" "$chafa" "of chafa's CPU (target: at most $CHAFA_TARGET %)"
   ratio_line "$gw" "$djpeg" "of djpeg's CPU (target: at most 1.3)"
+  figure "$SECTION" "$(basename "$photo")${CLI_ARGS[*]:+ ${CLI_ARGS[*]}}: glyphwright-cli / chafa / djpeg${*:+ $*}" \
+    "$(awk -v a="$gw" -v b="$chafa" -v c="$djpeg" -v t="$CHAFA_TARGET" 'BEGIN {
+      printf "%.3f / %.3f / %.3f s: %.0f %% of chafa (target <= %d %%), %.2f x djpeg (target <= 1.3)", a, b, c, 100 * a / b, t, a / c }')"
 }
 
 NATIVE_PHOTOS=("$PHOTOS/photo-4000x3000.jpg" "$PROGRESSIVE")
@@ -293,7 +342,7 @@ if section 6; then
 echo
 echo "### 6. Native glyphwright-cli convert of a 4000 x 3000 JPEG against chafa (same grid) and djpeg: CPU user + sys, median of $RUNS runs, alternating"
 echo "    $LOAD_NOTE"
-CLI_ARGS=(); CHAFA_TARGET=50
+CLI_ARGS=(); CHAFA_TARGET=50; SECTION=6
 for photo in "${NATIVE_PHOTOS[@]}"; do native_side_by_side "$photo" 500x231; done
 fi
 
@@ -301,7 +350,7 @@ if section 7; then
 echo
 echo "### 7. Native convert --columns 160 against chafa (same grid) and djpeg at the scale the conversion decodes: median of $RUNS runs"
 echo "    $LOAD_NOTE"
-CLI_ARGS=(--columns 160); CHAFA_TARGET=60
+CLI_ARGS=(--columns 160); CHAFA_TARGET=60; SECTION=7
 for photo in "${NATIVE_PHOTOS[@]}"; do
   "$NATIVE_CLI" convert --columns 160 --output "$WORK/grid.txt" "$photo"
   native_side_by_side "$photo" "160x$(wc -l < "$WORK/grid.txt")" -scale 1/2
@@ -320,6 +369,8 @@ startup_line() { # <label> program args...
   sort -n "$WORK/startup.txt" | awk -v label="$label" '{ v[NR] = $1; u += $2; s += $3 } END {
       printf "    %-52s median %.2f ms (mean %.2f user + %.2f sys), fastest %.2f ms\n", label, 1000 * v[int((NR + 1) / 2)],
         1000 * u / NR, 1000 * s / NR, 1000 * v[1] }'
+  figure 8 "$label" "$(sort -n "$WORK/startup.txt" | awk '{ v[NR] = $1 } END {
+    printf "median %.2f ms, fastest %.2f ms", 1000 * v[int((NR + 1) / 2)], 1000 * v[1] }')"
 }
 startup_line "glyphwright-cli convert small-100x100.png" "$NATIVE_CLI" convert "$SMALL"
 small_median=$(median_of < "$WORK/startup.txt")
@@ -329,6 +380,8 @@ startup_line "/bin/true (a process that does nothing)" /bin/true
 # What the program itself adds to the cost of starting any process on this machine.
 awk -v a="$small_median" -v b="$(median_of < "$WORK/startup.txt")" \
   'BEGIN { printf "    %-52s %.2f ms\n", "convert small-100x100.png over /bin/true (medians)", 1000 * (a - b) }'
+figure 8 "convert small-100x100.png over /bin/true (medians; target: under 5 ms in all)" \
+  "$(awk -v a="$small_median" -v b="$(median_of < "$WORK/startup.txt")" 'BEGIN { printf "%.2f ms", 1000 * (a - b) }')"
 fi
 
 if section 9; then
@@ -345,6 +398,7 @@ per_picture() { # <label> program args...
   for run in $(seq 1 "$BATCH_RUNS"); do cpu_runs 1 /dev/null "$@" >> "$WORK/batch.txt"; done
   printf '    %-60s %.3f ms per picture (whole run: median %.3f s; runs %s)\n' "$label" \
     "$(awk -v t="$(median_of < "$WORK/batch.txt")" 'BEGIN { print 1000 * t / 500 }')" "$(median_of < "$WORK/batch.txt")" "$(all_runs "$WORK/batch.txt")"
+  figure 9 "$label" "$(awk -v t="$(median_of < "$WORK/batch.txt")" 'BEGIN { printf "%.3f ms per picture", 1000 * t / 500 }')"
 }
 per_picture "glyphwright-cli convert --output-dir, one call (jobs: $(nproc))" "$NATIVE_CLI" convert --quiet --output-dir "$WORK/batch-out" "${batch[@]}"
 per_picture "glyphwright-cli convert --output-dir --jobs 1, one call" "$NATIVE_CLI" convert --quiet --jobs 1 --output-dir "$WORK/batch-out" "${batch[@]}"
@@ -358,7 +412,9 @@ echo
 echo "### 10. JPEG decoded at a reduced scale then resized, against the full decode resized the same way (box filter of the conversion)"
 for photo in "${NATIVE_PHOTOS[@]}"; do
   echo "  $(basename "$photo"):"
-  "$NATIVE/tests/bench/gw_reduced_decode" "$photo" 160 120 80 | sed 's/^/    /'
+  "$NATIVE/tests/bench/gw_reduced_decode" "$photo" 160 120 80 > "$WORK/reduced.txt"
+  sed 's/^/    /' "$WORK/reduced.txt"
+  sed 's/^/  /' "$WORK/reduced.txt" | program_rows 10 "$(basename "$photo"): "
 done
 fi
 
@@ -419,6 +475,7 @@ score_row() {
   read -r ssim1 ssim2 de2000 < <(sed -E 's/.* ssim1=([^ ]+) ssim2=([^ ]+) de2000=([^ ]+)$/\1 \2 \3/' <<< "$figures")
   printf '    | %-32s | %12.4f | %12.4f | %9.2f |\n' "$label" "$ssim1" "$ssim2" "$de2000"
   SCORES[$label]="$ssim1 $ssim2 $de2000"
+  figure 11 "$(basename "$photo"): $label (SSIM blur 1 / blur 2 / CIEDE2000)" "$ssim1 / $ssim2 / $de2000"
 }
 
 if section 11; then
@@ -486,6 +543,31 @@ for photo in "${NATIVE_PHOTOS[@]}"; do
     gw=$(median_of < "$WORK/c-gw.txt")
     printf '    %-48s median %.3f s   runs: %s\n' "glyphwright-cli convert --columns 160 --color truecolor" "$gw" "$(all_runs "$WORK/c-gw.txt")"
     ratio_line "$gw" "$chafa" "of chafa's CPU (target: at most 50 %)"
+    figure 12 "$(basename "$photo") --columns 160 --color truecolor: glyphwright-cli / chafa -c full" "$gw s / $chafa s"
   fi
 done
+fi
+
+# --- The table ------------------------------------------------------------------
+echo
+echo "### Figures"
+TABLE_HEAD=$'| section | figure | value | measured |\n| --- | --- | --- | --- |'
+echo "$TABLE_HEAD"
+cat "$FIGURES"
+if [ "$WRITE_DOC" = 1 ]; then
+  doc=$GW_REPO/docs/performance.md begin='<!-- figures: begin -->' end='<!-- figures: end -->'
+  grep -qx "$begin" "$doc" && grep -qx "$end" "$doc" || gw_die "$doc has no lines $begin and $end"
+  # The rows of the sections not run stay; all in the order of the sections.
+  sed -n "/^$begin\$/,/^$end\$/p" "$doc" | grep -E '^\| [0-9]+ \|' | while IFS= read -r row; do
+    n=$(cut -d'|' -f2 <<< "$row" | tr -d ' ')
+    section "$n" || echo "$row"
+  done > "$WORK/rows.md"
+  cat "$FIGURES" >> "$WORK/rows.md"
+  { echo "$TABLE_HEAD"; sort -s -t'|' -k2,2n "$WORK/rows.md"; } > "$WORK/table.md"
+  awk -v table="$WORK/table.md" -v b="$begin" -v e="$end" '
+    $0 == b { print; while ((getline l < table) > 0) print l; skip = 1; next }
+    $0 == e { skip = 0 }
+    !skip { print }' "$doc" > "$WORK/doc.md"
+  cp "$WORK/doc.md" "$doc"
+  gw_log "figures written into $doc"
 fi

@@ -26,13 +26,13 @@ inputs cannot be made here.
 """
 import argparse
 import os
-import subprocess
 import sys
-import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+import gwtools  # noqa: E402
 import make_bad_inputs  # noqa: E402
 
 TIMEOUT = 600  # seconds per run: a hang guard, far above the real times (20 s at most)
@@ -41,10 +41,8 @@ TIMEOUT = 600  # seconds per run: a hang guard, far above the real times (20 s a
 NATIVE = False  # set from the command line: no Wine, plain paths
 
 
-def windows_path(path):
-    if NATIVE:
-        return str(Path(path).resolve())
-    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+def program_path(path):
+    return gwtools.program_path(path, windows=not NATIVE)
 
 
 def converted_text_length(width, height):
@@ -53,34 +51,23 @@ def converted_text_length(width, height):
     return (height // 13 + 1) * (width // 8 + 1 + 2)
 
 
-class Run:
-    def __init__(self, code, out, err, seconds):
-        self.code, self.out, self.err, self.seconds = code, out, err, seconds
-
-
 def run(command, timeout):
-    start = time.monotonic()
-    try:
-        result = subprocess.run(command, capture_output=True, timeout=timeout)
-        code, out, err = result.returncode, result.stdout, result.stderr
-    except subprocess.TimeoutExpired as expired:
-        code, out, err = "timeout", expired.stdout or b"", expired.stderr or b""
-    return Run(code, out.decode(errors="replace"), err.decode(errors="replace"), time.monotonic() - start)
+    """gwtools.run with the output as text."""
+    ran = gwtools.run(command, timeout)
+    return ran._replace(out=ran.out.decode(errors="replace"), err=ran.err.decode(errors="replace"))
 
 
 def ppm_header(path):
     """(width, height, header length) of a binary PPM written by the cli."""
     with open(path, "rb") as f:
-        head = f.read(64)
-    parts = head.split(b"\n", 3)
-    width, height = (int(v) for v in parts[1].split())
-    return width, height, len(parts[0]) + len(parts[1]) + len(parts[2]) + 3
+        _, width, height, _, header = gwtools.pnm_header(f.read(64))
+    return width, height, header
 
 
 class Case:
     def __init__(self, row, inputs):
         self.name, self.file, self.expect, self.setup, self.what = row
-        self.path = windows_path(inputs / self.file)
+        self.path = program_path(inputs / self.file)
         self.size = None
         if self.expect.startswith("loads "):
             self.size = tuple(int(v) for v in self.expect.split()[1].split("x"))
@@ -90,7 +77,7 @@ class Case:
         if NATIVE:
             return [args.cli] + self.cli_args
         if self.setup == "held-open":
-            return [args.wine_run, hold, self.path, windows_path(args.cli)] + self.cli_args
+            return [args.wine_run, hold, self.path, program_path(args.cli)] + self.cli_args
         return [args.wine_run, args.cli] + self.cli_args
 
 
@@ -156,9 +143,9 @@ def run_case(case, args, work):
         if command == "convert":
             # The native build writes UTF-8 and LF unless asked for the Windows build's bytes.
             same_bytes = ["--encoding", "cp1252", "--newline", "crlf"] if NATIVE else []
-            case.cli_args = ["convert"] + same_bytes + ["--output", windows_path(output), case.path]
+            case.cli_args = ["convert"] + same_bytes + ["--output", program_path(output), case.path]
         else:
-            case.cli_args = ["pixels", case.path, windows_path(output)]
+            case.cli_args = ["pixels", case.path, program_path(output)]
         result = run(case.command(args, args.hold), TIMEOUT)
         problem = health_problem(result)
         if problem:

@@ -12,9 +12,12 @@ Exit status 0 when every case passes, 1 otherwise.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tools"))
+import gwtools  # noqa: E402
 
 # (name, arguments, exit code, words the message must hold). PIC is a good
 # picture, OUT a file in the work folder that must not be written, DIR the
@@ -95,7 +98,7 @@ def main():
     (work / "bad.ttf").write_bytes(font.read_bytes()[:2000] if font.exists() else b"\0\1\0\0garbage")
 
     def path(p):
-        return ("Z:" + str(p).replace("/", "\\")) if not native else str(p)
+        return gwtools.program_path(p, windows=not native)
 
     words = {"PIC": path(work / "pic.bmp"), "PIC2": path(work / "pic2.bmp"), "SUB/PIC": path(work / "sub" / "pic.bmp"),
              "PNGPIC": path(work / "pic.png"), "OUT": path(work / "out.txt"), "DIR": path(work / "out"),
@@ -110,12 +113,8 @@ def main():
     for name, arguments, code, expected in cases:
         command = [words.get(a, a) for a in arguments]
         prefix = [] if native else [args.wine_run]
-        stdin = subprocess.DEVNULL
-        try:
-            result = subprocess.run(prefix + [args.cli] + command, capture_output=True, timeout=120, stdin=stdin, env=env)
-            got, err = result.returncode, result.stderr.decode(errors="replace").strip()
-        except subprocess.TimeoutExpired:
-            got, err = "timeout", ""
+        result = gwtools.run(prefix + [args.cli] + command, timeout=120, env=env)
+        got, err = result.code, result.err.decode(errors="replace").strip()
         expected = words.get(expected, expected)
         lines = err.splitlines()
         after = sorted(p.relative_to(work) for p in work.rglob("*"))

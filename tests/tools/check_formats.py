@@ -13,25 +13,24 @@ Exit status 0 when all agree, 1 otherwise, 77 (skipped) without pngtopam.
 """
 import argparse
 import shutil
-import subprocess
 import sys
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import compare_decodes  # noqa: E402
+import gwtools  # noqa: E402
 
 
 def run(command):
-    result = subprocess.run(command, capture_output=True, timeout=300)
-    if result.returncode != 0:
-        raise SystemExit("%s failed: %s" % (" ".join(command), result.stderr.decode(errors="replace")))
-    return result.stdout
+    result = gwtools.run(command, timeout=300)
+    if result.code != 0:
+        raise SystemExit("%s failed (%s): %s" % (" ".join(command), result.code, result.err.decode(errors="replace")))
+    return result.out
 
 
 def read_grey(data):
     """(width, height, grey bytes) of the PNM picture pngtopam writes."""
-    width, height, rgb = compare_decodes.read_pnm(data)
+    width, height, rgb = gwtools.read_pnm(data)
     return width, height, rgb[0::3]
 
 

@@ -26,58 +26,20 @@ import subprocess
 import sys
 from pathlib import Path
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import gwtools  # noqa: E402
+
 SKIPPED = 77
 PAIRS_PER_RUN = 40  # keeps the Windows command line well below its limit
 
 
-def read_pnm(data):
-    """(width, height, rows of (r, g, b) bytes) from a P4, P5 or P6 image."""
-    fields, pos = [], 0
-    needed = 3 if data[:2] == b"P4" else 4
-    while len(fields) < needed:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    pos += 1  # the single whitespace byte before the raster
-    kind, width, height = fields[0], int(fields[1]), int(fields[2])
-    if kind == b"P4":
-        row_bytes = (width + 7) // 8
-        out = bytearray()
-        for y in range(height):
-            row = data[pos + y * row_bytes: pos + (y + 1) * row_bytes]
-            for x in range(width):
-                v = 0 if row[x // 8] >> (7 - x % 8) & 1 else 255
-                out += bytes((v, v, v))
-        return width, height, bytes(out)
-    maxval = int(fields[3])
-    channels = {b"P5": 1, b"P6": 3}[kind]
-    sample_bytes = 2 if maxval > 255 else 1
-    raw = data[pos: pos + width * height * channels * sample_bytes]
-    if sample_bytes == 2:
-        samples = raw[0::2]  # the high byte of each big-endian sample
-        if maxval != 65535:
-            raise ValueError("unexpected maxval %d" % maxval)
-    elif maxval == 255:
-        samples = raw
-    else:  # 1, 3, 15: widening by bit replication is the same as scaling
-        samples = bytes(v * 255 // maxval for v in raw)
-    if channels == 1:
-        samples = bytes(b for v in samples for b in (v, v, v))
-    return width, height, bytes(samples)
-
-
 def tool_decode(command):
-    result = subprocess.run(command, capture_output=True, timeout=120)
-    if result.returncode != 0 or not result.stdout:
+    result = gwtools.run(command, timeout=120)
+    if result.code != 0 or not result.out:
         return None
     try:
-        return read_pnm(result.stdout)
+        return gwtools.read_pnm(result.out)
     except (ValueError, IndexError, KeyError):
         return None
 
@@ -171,10 +133,6 @@ def collect(sources, work):
     return cases
 
 
-def windows_path(path):
-    return "Z:" + str(Path(path).resolve())
-
-
 def run_cli(wine_run, cli, cases, work):
     """Loads every case; returns False when the program crashed or hung."""
     healthy = True
@@ -185,12 +143,8 @@ def run_cli(wine_run, cli, cases, work):
             case.output = work / ("out-%d.ppm" % (start + i))
             if case.output.exists():
                 case.output.unlink()
-            args += [windows_path(case.path), windows_path(case.output)]
-        try:
-            result = subprocess.run([wine_run, cli, "pixels"] + args, capture_output=True, timeout=600)
-            code = result.returncode
-        except subprocess.TimeoutExpired:
-            code = "timeout"
+            args += [gwtools.windows_path(case.path), gwtools.windows_path(case.output)]
+        code = gwtools.run([wine_run, cli, "pixels"] + args).code
         if code not in (0, 1):
             healthy = False
             for case in batch:
@@ -200,7 +154,7 @@ def run_cli(wine_run, cli, cases, work):
 
 def judge(case):
     loaded = case.output.exists()
-    got = read_pnm(case.output.read_bytes()) if loaded else None
+    got = gwtools.read_pnm(case.output.read_bytes()) if loaded else None
     if case.outcome:  # crashed or hung
         return False
     if case.expect == "refused":
