@@ -8,7 +8,7 @@
 #include "cli/picture_options.h"
 #include "engine/character_sets.h"
 #include "engine/resampling.h"
-#include "engine/text_encoding.h"
+#include "output/text_encoding.h"
 
 enum class OutputFormat { kText, kHtml, kPng };
 

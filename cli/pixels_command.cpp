@@ -11,7 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/output_file.h"
 #include "cli/picture_source.h"
-#include "engine/portable_pixmap.h"
+#include "output/portable_pixmap.h"
 
 namespace {
 

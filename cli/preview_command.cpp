@@ -15,7 +15,7 @@
 #include "cli/picture_source.h"
 #include "cli/window_preview.h"
 #include "engine/black_white.h"
-#include "engine/portable_pixmap.h"
+#include "output/portable_pixmap.h"
 #include "imaging/image_slots.h"
 
 namespace {
