@@ -16,7 +16,7 @@
 #include "cli/convert_options.h"
 #include "cli/output_file.h"
 #include "cli/picture_conversion.h"
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 #include "cli/process_stats.h"
 #include "cli/progress_display.h"
 #include "cli/standard_input.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/convert_options.h"
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 #include "engine/glyph_matcher.h"
 #include "imaging/decode_reduction.h"
 

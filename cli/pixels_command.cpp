@@ -10,7 +10,7 @@
 #include "cli/cli_engine.h"
 #include "cli/command_line.h"
 #include "cli/output_file.h"
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 #include "output/portable_pixmap.h"
 
 namespace {

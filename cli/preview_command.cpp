@@ -12,7 +12,7 @@
 #include "cli/convert_options.h"
 #include "cli/output_file.h"
 #include "cli/picture_conversion.h"
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 #include "cli/window_preview.h"
 #include "engine/black_white.h"
 #include "output/portable_pixmap.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 #include "imaging/declared_size.h"
 #include "imaging/decoder_registry.h"
 #include "imaging/jpeg_decoder.h"
