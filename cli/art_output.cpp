@@ -1,9 +1,9 @@
 #include "cli/art_output.h"
 
-#include "engine/art_picture.h"
-#include "engine/html_page.h"
-#include "engine/png_writer.h"
-#include "engine/text_encoding.h"
+#include "output/art_picture.h"
+#include "output/html_page.h"
+#include "output/png_writer.h"
+#include "output/text_encoding.h"
 
 std::optional<ArtBytes> FormatArt(const PictureText& art, const ConvertOptions& options, const GlyphMaskTable& table,
                                   const std::string& title, std::string& error) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/convert_options.h"
-#include "cli/picture_conversion.h"
 #include "engine/glyph_mask_table.h"
+#include "engine/picture_conversion.h"
 
 struct ArtBytes {
   std::string bytes;

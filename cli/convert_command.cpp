@@ -15,12 +15,12 @@
 #include "cli/console.h"
 #include "cli/convert_options.h"
 #include "cli/output_file.h"
-#include "cli/picture_conversion.h"
-#include "cli/picture_source.h"
 #include "cli/process_stats.h"
 #include "cli/progress_display.h"
 #include "cli/standard_input.h"
 #include "engine/character_sets.h"
+#include "engine/picture_conversion.h"
+#include "imaging/picture_source.h"
 
 namespace {
 
@@ -62,13 +62,14 @@ class Conversion {
 
   bool ConvertOne(std::size_t i) {
     const std::string& shown = options_.pictures[i];
-    std::unique_ptr<PictureSource> picture = OpenPicture(sources_[i], ReductionFor(options_.picture.size));
+    PictureConversion conversion(options_.picture);
+    std::unique_ptr<PictureSource> picture = OpenPicture(sources_[i], conversion.Reduction());
     if (!picture) return Failed("cannot load the picture '" + shown + "'");
     // Natively a picture is decoded as it is converted: "loading" is the
     // recognition and the header, "conversion" the decoding and matching.
     stats_.EndPhase("loading");
     std::string error;
-    std::optional<PictureText> art = ConvertPicture(*picture, options_.picture, matcher_, error);
+    std::optional<PictureText> art = conversion.Convert(*picture, matcher_, error);
     picture.reset();  // the Windows build's source slot is free for the next picture
     if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
     stats_.EndPhase("conversion");

@@ -7,8 +7,8 @@
 #include "cli/command_line.h"
 #include "cli/picture_options.h"
 #include "engine/character_sets.h"
-#include "engine/resampling.h"
-#include "engine/text_encoding.h"
+#include "engine/picture_conversion.h"
+#include "output/text_encoding.h"
 
 enum class OutputFormat { kText, kHtml, kPng };
 
@@ -24,14 +24,6 @@ inline constexpr Newline kDefaultNewline = Newline::kLf;
 
 inline constexpr int kMaximumTextSide = 32767;  // columns or rows
 inline constexpr int kMaximumJobs = 256;
-
-// What the picture becomes before its cells are matched.
-struct PictureSettings {
-  int threshold = kDefaultThreshold;
-  bool automatic_threshold = false;
-  bool invert = false;
-  TextSize size;  // nothing asked: full size
-};
 
 struct ConvertOptions {
   PictureSettings picture;

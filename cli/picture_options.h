@@ -4,7 +4,6 @@
 
 #include "cli/command_line.h"
 
-inline constexpr int kDefaultThreshold = 366;  // the slider's start value
 inline constexpr int kMaximumThreshold = 733;  // the slider's range is 0 to 733
 
 // `--font` exists in the native build only: the Windows build draws the

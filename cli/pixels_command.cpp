@@ -10,8 +10,8 @@
 #include "cli/cli_engine.h"
 #include "cli/command_line.h"
 #include "cli/output_file.h"
-#include "cli/picture_source.h"
-#include "engine/portable_pixmap.h"
+#include "imaging/picture_source.h"
+#include "output/portable_pixmap.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include "cli/command_line.h"
 #include "cli/convert_options.h"
 #include "cli/output_file.h"
-#include "cli/picture_conversion.h"
-#include "cli/picture_source.h"
 #include "cli/window_preview.h"
 #include "engine/black_white.h"
-#include "engine/portable_pixmap.h"
+#include "engine/picture_conversion.h"
 #include "imaging/image_slots.h"
+#include "imaging/picture_source.h"
+#include "output/portable_pixmap.h"
 
 namespace {
 
@@ -38,20 +38,20 @@ int RunPreview(const std::vector<std::string>& args) {
   if (!error.empty()) return Fail(error, kExitUsage);
   if (!StartCliEngine(kName)) return kExitFailure;
   const std::string& path = parsed.positional[0];
-  std::unique_ptr<PictureSource> picture = OpenPicture(path, ReductionFor(settings.size));
+  PictureConversion conversion(settings);
+  std::unique_ptr<PictureSource> picture = OpenPicture(path, conversion.Reduction());
   if (!picture) return Fail("cannot load the picture '" + path + "'", kExitFailure);
   HeldPicture shown;
   if (settings.size.columns > 0 || settings.size.rows > 0) {
-    std::optional<HeldPicture> held = HoldPicture(*picture, settings, error);
+    std::optional<HeldPicture> held = conversion.Hold(*picture, error);
     if (!held) return Fail(error + ": '" + path + "'", kExitFailure);
     shown = std::move(*held);
   } else {
     std::optional<std::vector<ColorRef>> colours = WindowPreviewColours(*picture);
     if (!colours) return Fail("cannot make the preview of '" + path + "'", kExitFailure);
     shown = {PREVIEW_WIDTH, PREVIEW_HEIGHT, std::move(*colours)};
-    if (settings.invert) InvertPixels(shown.pixels);
   }
-  ThresholdPixels(shown.pixels, ThresholdFor(settings, shown.pixels));
+  ThresholdPixels(shown.pixels, InkRuleFor(settings, shown.pixels));
   std::string ppm = PortablePixmapHeader(shown.width, shown.height);
   AppendPortablePixmapRows(shown.pixels.data(), shown.pixels.size(), ppm);
   return WriteOutput(kName, parsed.positional[1], ppm) ? 0 : kExitFailure;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 
 // The preview's colours for `picture` (just opened, its rows not yet read),
 // row by row; nothing when they cannot be had.

@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 
+#include "engine/processor_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #define GW_X86 1
 #endif
 
@@ -59,15 +60,7 @@ __attribute__((target("popcnt"))) std::uint8_t MatchWithHardwarePopcount(const C
 
 }  // namespace
 
-bool HardwarePopcountAvailable() {
-#ifdef GW_X86
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
-  return (ecx & bit_POPCNT) != 0;
-#else
-  return false;
-#endif
-}
+bool HardwarePopcountAvailable() { return TheProcessorFeatures().popcnt; }
 
 PopcountMethod FastestPopcountMethod() {
   static const PopcountMethod method =

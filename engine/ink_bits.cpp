@@ -1,7 +1,8 @@
 #include "engine/ink_bits.h"
 
+#include "engine/processor_features.h"
+
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <tmmintrin.h>
 #define GW_X86 1
 #endif
@@ -43,18 +44,13 @@ __attribute__((target("ssse3"))) void InkBitsSsse3(const std::uint8_t* row, int 
     bits[g] = static_cast<std::uint8_t>(_mm_movemask_epi8(_mm_packs_epi16(ink, _mm_setzero_si128())));
   }
 }
-
-bool HasSsse3() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSSE3) != 0;
-}
 #endif
 
 using InkBitsFunction = void (*)(const std::uint8_t*, int, int, std::uint8_t*);
 
 InkBitsFunction FastestInkBits() {
 #ifdef GW_X86
-  if (HasSsse3()) return InkBitsSsse3;
+  if (TheProcessorFeatures().ssse3) return InkBitsSsse3;
 #endif
   return InkBitsPlain;
 }

@@ -51,47 +51,62 @@ constexpr CellBits RowsFrom(int rows) {
   return {rows == 0 ? ~std::uint64_t{0} : ~std::uint64_t{0} << (8 * rows), high_all};
 }
 
+// The ink rule as the steps above test it: a pixel of the picture is ink
+// where (r + g + b < limit) differs from `flip`. Sums run from 0 to 765, so
+// clamping the threshold changes no decision and keeps the limit in 16 bits.
+// Inverted, ink is r + g + b >= 765 - threshold: not below that.
+struct InkLimit {
+  int limit;
+  unsigned flip;  // 0xFF when inverted: the bits of 8 pixels are turned over
+};
+
+InkLimit InkLimitOf(InkRule rule) {
+  const int threshold = std::clamp(rule.threshold, -1, 765);
+  return rule.invert ? InkLimit{765 - threshold, 0xFFu} : InkLimit{threshold + 1, 0u};
+}
+
 // A cell of 8 whole columns: each row's ink bits go straight into the
 // cell's two words, so a cell is written once.
-inline CellBits CellOfRows(const ColorRef* first, int width, int rows, int limit) {
+inline CellBits CellOfRows(const ColorRef* first, int width, int rows, InkLimit ink) {
   CellBits bits;
   for (int y = 0; y < rows; ++y) {
-    SetCellRow(bits, y, static_cast<std::uint8_t>(InkBitsOf8(first + static_cast<std::size_t>(y) * width, limit)));
+    SetCellRow(bits, y,
+               static_cast<std::uint8_t>(InkBitsOf8(first + static_cast<std::size_t>(y) * width, ink.limit) ^ ink.flip));
   }
   return bits;
 }
 
 // The common case, a band of all 13 rows, as a loop of known length.
-inline CellBits CellOfFullBand(const ColorRef* first, int width, int limit) {
+inline CellBits CellOfFullBand(const ColorRef* first, int width, InkLimit ink) {
   CellBits bits;
 #pragma GCC unroll 13
   for (int y = 0; y < CELL_HEIGHT; ++y) {
-    SetCellRow(bits, y, static_cast<std::uint8_t>(InkBitsOf8(first + static_cast<std::size_t>(y) * width, limit)));
+    SetCellRow(bits, y,
+               static_cast<std::uint8_t>(InkBitsOf8(first + static_cast<std::size_t>(y) * width, ink.limit) ^ ink.flip));
   }
   return bits;
 }
 
 }  // namespace
 
-void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int threshold, std::vector<CellBits>& cells) {
+void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, InkRule rule, std::vector<CellBits>& cells) {
   const int cells_per_row = CellsPerRow(width);
   // Pixels outside the picture read as kInvalidColor (sum 765): background for
-  // every threshold the slider gives, but the rule itself decides.
-  const bool outside_is_ink = IsInk(kInvalidColor, threshold);
+  // every threshold the slider gives, but the rule itself decides (never
+  // inverted).
+  const bool outside_is_ink = IsInk(kInvalidColor, rule.threshold);
   const CellBits outside_rows = outside_is_ink ? RowsFrom(rows) : CellBits{};
   cells.resize(cells_per_row);
   if (width <= 0 || rows <= 0) {
     cells.assign(cells_per_row, outside_is_ink ? kAllInk : CellBits{});
     return;
   }
-  // Sums run from 0 to 765, so clamping changes no decision and keeps
-  // threshold + 1 in 16 bits.
-  const int limit = std::clamp(threshold, -1, 765) + 1;
+  const InkLimit ink = InkLimitOf(rule);
   const int full_cells = width / CELL_WIDTH;
   const int rest = width % CELL_WIDTH;  // pixels of the cell cut by the right edge
   for (int cell = 0; cell < full_cells; ++cell) {
     const ColorRef* first = pixels + cell * CELL_WIDTH;
-    CellBits bits = rows == CELL_HEIGHT ? CellOfFullBand(first, width, limit) : CellOfRows(first, width, rows, limit);
+    CellBits bits = rows == CELL_HEIGHT ? CellOfFullBand(first, width, ink) : CellOfRows(first, width, rows, ink);
     bits.low |= outside_rows.low;
     bits.high |= outside_rows.high;
     cells[cell] = bits;
@@ -101,7 +116,7 @@ void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int thr
   for (int y = 0; y < rows; ++y) {
     const ColorRef* line = pixels + static_cast<std::size_t>(y) * width + full_cells * CELL_WIDTH;
     unsigned row = outside_is_ink ? 0xFFu << rest : 0u;
-    for (int x = 0; x < rest; ++x) row |= static_cast<unsigned>(IsInk(line[x], threshold)) << x;
+    for (int x = 0; x < rest; ++x) row |= static_cast<unsigned>(IsInk(line[x], rule)) << x;
     SetCellRow(last, y, static_cast<std::uint8_t>(row));
   }
   cells[full_cells] = last;
@@ -119,15 +134,15 @@ int RecentSlotBits(int width, int height) {
 }
 }  // namespace
 
-void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, int width, int rows, int threshold,
+void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, int width, int rows, InkRule rule,
                                std::vector<CellBits>& cells) {
   const int cells_per_row = CellsPerRow(width);
-  const bool outside_is_ink = IsInk(kInvalidColor, threshold);
+  const bool outside_is_ink = IsInk(kInvalidColor, rule.threshold);
   if (width <= 0 || rows <= 0) {
     cells.assign(cells_per_row, outside_is_ink ? kAllInk : CellBits{});
     return;
   }
-  const int limit = std::clamp(threshold, -1, 765) + 1;
+  const InkLimit ink = InkLimitOf(rule);
   const int full_cells = width / CELL_WIDTH;
   const int rest = width % CELL_WIDTH;
   cells.assign(cells_per_row, outside_is_ink ? RowsFrom(rows) : CellBits{});
@@ -136,13 +151,15 @@ void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, i
   row_bits.resize(full_cells);
   for (int y = 0; y < rows; ++y) {
     const std::uint8_t* line = pixels + static_cast<std::size_t>(y) * stride;
-    InkBitsOfBgrRow(line, full_cells, limit, row_bits.data());
-    for (int cell = 0; cell < full_cells; ++cell) SetCellRow(cells[cell], y, row_bits[cell]);
+    InkBitsOfBgrRow(line, full_cells, ink.limit, row_bits.data());
+    for (int cell = 0; cell < full_cells; ++cell) {
+      SetCellRow(cells[cell], y, static_cast<std::uint8_t>(row_bits[cell] ^ ink.flip));
+    }
     // The last cell of a row always reaches past the right edge.
     const std::uint8_t* last = line + std::size_t{3} * full_cells * CELL_WIDTH;
     unsigned row = outside_is_ink ? 0xFFu << rest : 0u;
     for (int x = 0; x < rest; ++x) {
-      row |= static_cast<unsigned>(last[3 * x] + last[3 * x + 1] + last[3 * x + 2] < limit) << x;
+      row |= ((last[3 * x] + last[3 * x + 1] + last[3 * x + 2] < ink.limit) ^ (ink.flip & 1u)) << x;
     }
     SetCellRow(cells[full_cells], y, static_cast<std::uint8_t>(row));
   }
@@ -163,9 +180,9 @@ struct StreamingTextConversion::Walk {
   int rows_taken = 0;          // rows of the picture so far
 };
 
-StreamingTextConversion::StreamingTextConversion(int width, int height, int threshold, const GlyphMatcher& matcher,
+StreamingTextConversion::StreamingTextConversion(int width, int height, InkRule rule, const GlyphMatcher& matcher,
                                                  ProgressCallback on_progress)
-    : width_(width), height_(height), threshold_(threshold), on_progress_(std::move(on_progress)),
+    : width_(width), height_(height), rule_(rule), on_progress_(std::move(on_progress)),
       walk_(std::make_unique<Walk>(width, height, matcher, on_progress_)) {}
 
 StreamingTextConversion::~StreamingTextConversion() = default;
@@ -187,7 +204,7 @@ void StreamingTextConversion::TakeBgrRows(int first_row, int rows, const std::ui
     if (walk.band_rows == 0 && rows - r >= CELL_HEIGHT && height_ - walk.rows_taken >= CELL_HEIGHT) {
       // A whole band where it lies: no copy.
       ThresholdBgrBandIntoCells(pixels + static_cast<std::size_t>(r) * stride, stride, std::max(width_, 0),
-                                width_ > 0 ? CELL_HEIGHT : 0, threshold_, walk.cells);
+                                width_ > 0 ? CELL_HEIGHT : 0, rule_, walk.cells);
       walk.rows_taken += CELL_HEIGHT;
       r += CELL_HEIGHT;
       MatchBand();
@@ -206,7 +223,9 @@ void StreamingTextConversion::AppendRow(const ColorRef* row) {
   if (row) {
     std::copy(row, row + width, target);
   } else {
-    std::fill(target, target + width, kInvalidColor);
+    // Read as outside the picture: kInvalidColor's sum under the plain rule,
+    // black's under the inverted one.
+    std::fill(target, target + width, rule_.invert ? kBlack : kInvalidColor);
   }
   ++walk.rows_taken;
   if (++walk.band_rows == CELL_HEIGHT) ConvertBand(CELL_HEIGHT);
@@ -220,7 +239,7 @@ void StreamingTextConversion::AppendBgrRow(const std::uint8_t* row) {
   if (row) {
     std::memcpy(target, row, row_bytes);
   } else {
-    std::memset(target, 0xFF, row_bytes);  // outside the picture, as kInvalidColor
+    std::memset(target, rule_.invert ? 0x00 : 0xFF, row_bytes);  // outside the picture, as in AppendRow
   }
   ++walk.rows_taken;
   if (++walk.band_rows == CELL_HEIGHT) ConvertBand(CELL_HEIGHT);
@@ -231,11 +250,11 @@ void StreamingTextConversion::ConvertBand(int rows) {
   const int width = std::max(width_, 0);
   if (walk.takes_bytes) {
     walk.bytes.resize(std::size_t{3} * width * CELL_HEIGHT);
-    ThresholdBgrBandIntoCells(walk.bytes.data(), std::size_t{3} * width, width, width_ > 0 ? rows : 0, threshold_,
+    ThresholdBgrBandIntoCells(walk.bytes.data(), std::size_t{3} * width, width, width_ > 0 ? rows : 0, rule_,
                               walk.cells);
   } else {
     walk.band.resize(static_cast<std::size_t>(width) * CELL_HEIGHT);
-    ThresholdBandIntoCells(walk.band.data(), width, width_ > 0 ? rows : 0, threshold_, walk.cells);
+    ThresholdBandIntoCells(walk.band.data(), width, width_ > 0 ? rows : 0, rule_, walk.cells);
   }
   MatchBand();
 }

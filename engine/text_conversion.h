@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/black_white.h"
 #include "engine/conversion_progress.h"
 #include "engine/glyph_mask_table.h"
 #include "engine/glyph_matcher.h"
@@ -38,10 +39,11 @@ using RowReader = std::function<void(int y0, int rows, std::vector<ColorRef>& pi
 
 // One band of rows [y0, y0 + rows) of a picture `width` pixels wide, rows
 // < 13 when the band is cut by the picture's bottom edge: the bit sets of its
-// CellsPerRow(width) cells, pixels outside the picture included.
-void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, int threshold, std::vector<CellBits>& cells);
+// CellsPerRow(width) cells by the ink rule, pixels outside the picture
+// included.
+void ThresholdBandIntoCells(const ColorRef* pixels, int width, int rows, InkRule rule, std::vector<CellBits>& cells);
 // The same for a band of blue, green, red bytes, `stride` bytes from row to row.
-void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, int width, int rows, int threshold,
+void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, int width, int rows, InkRule rule,
                                std::vector<CellBits>& cells);
 
 // The cell walk fed with a picture's rows as they come, top to bottom, in
@@ -50,7 +52,7 @@ void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, i
 // takes its rows either as colours or as bytes, not both.
 class StreamingTextConversion {
  public:
-  StreamingTextConversion(int width, int height, int threshold, const GlyphMatcher& matcher,
+  StreamingTextConversion(int width, int height, InkRule rule, const GlyphMatcher& matcher,
                           ProgressCallback on_progress = {});
   StreamingTextConversion(const StreamingTextConversion&) = delete;
   StreamingTextConversion& operator=(const StreamingTextConversion&) = delete;
@@ -72,7 +74,7 @@ class StreamingTextConversion {
 
   int width_;
   int height_;
-  int threshold_;
+  InkRule rule_;
   ProgressCallback on_progress_;
   struct Walk;
   std::unique_ptr<Walk> walk_;

@@ -14,7 +14,7 @@
 // After <cstdio>: the header needs size_t and FILE.
 #include <jpeglib.h>
 
-#include "cli/picture_conversion.h"
+#include "engine/picture_conversion.h"
 #include "engine/resampling.h"
 #include "tests/support/resampling_reference.h"
 
@@ -80,7 +80,11 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const TextSize asked{std::atoi(argv[i]), 0};
     const PictureSize target = ResizedPictureSize(full.width, full.height, asked);
-    const unsigned divisor = ReductionFor(asked)(static_cast<std::uint32_t>(full.width), static_cast<std::uint32_t>(full.height));
+    PictureSettings settings;
+    settings.size = asked;
+    PictureConversion conversion(settings);
+    const unsigned divisor =
+        conversion.Reduction()(static_cast<std::uint32_t>(full.width), static_cast<std::uint32_t>(full.height));
     Decoded reduced;
     Decode(argv[1], divisor, reduced);
     const std::vector<ColorRef> a =

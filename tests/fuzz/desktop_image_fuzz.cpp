@@ -16,10 +16,10 @@
 #include <memory>
 #include <string>
 
-#include "cli/picture_source.h"
 #include "imaging/declared_size.h"
 #include "imaging/decoder_registry.h"
 #include "imaging/jpeg_decoder.h"
+#include "imaging/picture_source.h"
 #include "imaging/png_decoder.h"
 #include "tests/fuzz/decoder_fuzz_target.h"
 

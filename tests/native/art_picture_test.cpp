@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/art_picture.h"
+#include "output/art_picture.h"
 #include "engine_test_support.h"
 
 namespace {

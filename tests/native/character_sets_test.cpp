@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/character_sets.h"
-#include "engine/text_encoding.h"
+#include "output/text_encoding.h"
 
 namespace {
 

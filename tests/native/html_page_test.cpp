@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/code_page_1252.h"
-#include "engine/html_page.h"
-#include "engine/text_encoding.h"
+#include "output/html_page.h"
+#include "output/text_encoding.h"
 
 namespace {
 

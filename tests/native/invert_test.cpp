@@ -22,24 +22,20 @@ TEST(Invert, EachComponentBecomes255MinusIt) {
   for (const Case& c : cases) EXPECT_EQ(InvertedColor(c.colour), c.inverted) << std::hex << c.colour;
 }
 
-// Inverting then thresholding is the rule "ink when r + g + b >= 765 - t",
-// on every sum, including the ones at the boundary.
+// The inverted rule is "ink when r + g + b >= 765 - t": the plain rule on
+// the inverted colour, on every sum, including the ones at the boundary.
 TEST(Invert, InvertedInkIsSumAtLeast765MinusThreshold) {
-  const TestPicture picture = MakeTestPicture(97, 31, 13);
-  std::vector<ColorRef> colours = picture.pixels;
+  std::vector<ColorRef> colours = MakeTestPicture(97, 31, 13).pixels;
   for (int sum = 0; sum <= 765; ++sum) colours.push_back(ColorWithSum(sum));
-  std::vector<ColorRef> inverted = colours;
-  InvertPixels(inverted);
-  for (int threshold : {0, 1, 32, 366, 382, 383, 732, 733}) {
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-      ASSERT_EQ(inverted[i], InvertedColor(colours[i]));
-      const bool ink = static_cast<int>(ComponentSum(colours[i])) >= 765 - threshold;
-      ASSERT_EQ(IsInk(inverted[i], threshold), ink) << std::hex << colours[i] << std::dec << " at " << threshold;
+  for (int threshold : {-1, 0, 1, 32, 366, 382, 383, 732, 733, 765}) {
+    for (const ColorRef colour : colours) {
+      const bool ink = static_cast<int>(ComponentSum(colour)) >= 765 - threshold;
+      ASSERT_EQ(IsInk(colour, InkRule{threshold, true}), ink) << std::hex << colour << std::dec << " at " << threshold;
+      ASSERT_EQ(IsInk(InvertedColor(colour), threshold), ink) << std::hex << colour << std::dec << " at " << threshold;
+      ASSERT_EQ(BlackWhiteOf(colour, InkRule{threshold, true}), ink ? kBlack : kWhite);
+      ASSERT_EQ(InvertedColor(InvertedColor(colour)), colour & 0xFFFFFFu);
     }
   }
-  // Inverting twice gives the picture back.
-  InvertPixels(inverted);
-  EXPECT_EQ(inverted, colours);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The console program's conversion with options against the plain method:
+// The conversion pipeline with options against the plain method:
 // the per-pixel walk and the byte-by-byte matcher on the picture as the
 // option makes it (inverted, restricted codes, thresholded automatically),
 // and the asked text size on pictures of every shape.
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/picture_conversion.h"
 #include "engine/black_white.h"
 #include "engine/otsu_threshold.h"
+#include "engine/picture_conversion.h"
 #include "engine/text_conversion.h"
 #include "tests/native/engine_test_support.h"
 #include "tests/support/resampling_reference.h"
@@ -94,6 +94,15 @@ int BruteForceOtsu(const std::vector<ColorRef>& pixels) {
   return std::min(best_t, 733);
 }
 
+std::optional<PictureText> ConvertPicture(PictureSource& picture, const PictureSettings& settings,
+                                          const GlyphMatcher& matcher, std::string& error) {
+  return PictureConversion(settings).Convert(picture, matcher, error);
+}
+
+void InvertPixels(std::vector<ColorRef>& pixels) {
+  for (ColorRef& pixel : pixels) pixel = InvertedColor(pixel);
+}
+
 class PictureConversionTest : public testing::Test {
  protected:
   std::mt19937 rng_{11};
@@ -158,19 +167,76 @@ TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodC
   }
 }
 
+// Inverted, the threshold is Otsu's of the inverted picture, and the text
+// that of the inverted picture at it.
 TEST_F(PictureConversionTest, AutomaticThresholdIsOtsusAndConvertsAtIt) {
   const TestPicture pictures[] = {MakeTestPicture(64, 39, 1), MakeTestPicture(9, 50, 2),
                                   TestPicture{16, 13, std::vector<ColorRef>(16 * 13, MakeColor(90, 90, 90))}};
   for (const TestPicture& picture : pictures) {
-    PictureSettings settings;
-    settings.automatic_threshold = true;
-    TestSource source(picture);
-    std::string error;
-    const std::optional<PictureText> text = ConvertPicture(source, settings, GlyphMatcher(table_), error);
-    ASSERT_TRUE(text) << error;
-    EXPECT_EQ(text->threshold, BruteForceOtsu(picture.pixels)) << picture.width << "x" << picture.height;
-    EXPECT_EQ(text->text, PlainText(picture, text->threshold, table_));
+    for (const bool invert : {false, true}) {
+      TestPicture seen = picture;
+      if (invert) InvertPixels(seen.pixels);
+      PictureSettings settings;
+      settings.automatic_threshold = true;
+      settings.invert = invert;
+      TestSource source(picture);
+      std::string error;
+      const std::optional<PictureText> text = ConvertPicture(source, settings, GlyphMatcher(table_), error);
+      ASSERT_TRUE(text) << error;
+      const std::string where = std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                                (invert ? " inverted" : "");
+      EXPECT_EQ(text->threshold, BruteForceOtsu(seen.pixels)) << where;
+      EXPECT_EQ(text->text, PlainText(seen, text->threshold, table_)) << where;
+    }
   }
+}
+
+// The size is worked out once, from the full size a decoder hands over
+// before decoding: the decoder is told the largest reduction still at least
+// that large, and the picture it decodes is converted at that size, not at
+// one worked out again from the reduced sides.
+TEST_F(PictureConversionTest, TheSizeComesFromTheFullSizeTheDecoderHandsOver) {
+  struct Case {
+    int width, height;
+    TextSize asked;
+    unsigned divisor;
+    PictureSize size;
+  };
+  const Case cases[] = {
+      {1001, 1000, {10, 0}, 8, {79, 79}},  // from 126 x 125 the height would be 78
+      {400, 300, {16, 0}, 2, {127, 95}},
+      {300, 200, {0, 2}, 8, {38, 25}},     // decoded at the converted size: not resampled
+      {100, 100, {20, 0}, 1, {159, 159}},  // enlarged: the full size is decoded
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height);
+    PictureSettings settings;
+    settings.size = c.asked;
+    PictureConversion conversion(settings);
+    const DecodeReduction reduction = conversion.Reduction();
+    ASSERT_TRUE(reduction) << where;
+    const unsigned divisor = reduction(c.width, c.height);
+    EXPECT_EQ(divisor, c.divisor) << where;
+    const auto reduced = [&](int side) { return (side + static_cast<int>(divisor) - 1) / static_cast<int>(divisor); };
+    TestSource decoded(MakeTestPicture(reduced(c.width), reduced(c.height), 4));
+    std::string error;
+    const std::optional<PictureText> text = conversion.Convert(decoded, GlyphMatcher(table_), error);
+    ASSERT_TRUE(text) << where << ": " << error;
+    EXPECT_EQ((PictureSize{text->width, text->height}), c.size) << where;
+  }
+  // A picture that opens at another size than the one its decoder was told
+  // of is sized from its own sides.
+  PictureSettings settings;
+  settings.size = {10, 0};
+  PictureConversion conversion(settings);
+  conversion.Reduction()(1001, 1000);
+  TestSource other(MakeTestPicture(158, 20, 4));
+  std::string error;
+  const std::optional<PictureText> text = conversion.Convert(other, GlyphMatcher(table_), error);
+  ASSERT_TRUE(text) << error;
+  EXPECT_EQ((PictureSize{text->width, text->height}), ResizedPictureSize(158, 20, settings.size));
+  // Nothing asked: the decoder decodes the full size.
+  EXPECT_FALSE(PictureConversion(PictureSettings{}).Reduction());
 }
 
 TEST_F(PictureConversionTest, ACharacterSetKeepsToItsCodes) {

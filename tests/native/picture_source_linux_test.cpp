@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 #include "tests/native/decoder_test_fixture.h"
 #include "tests/native/decoder_test_support.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/png_writer.h"
+#include "output/png_writer.h"
 #include "tests/native/decoder_test_fixture.h"
 
 namespace {

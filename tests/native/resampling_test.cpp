@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/portable_pixmap.h"
 #include "engine/resampling.h"
 #include "engine/text_conversion.h"
+#include "output/portable_pixmap.h"
 #include "tests/support/resampling_reference.h"
 
 namespace {

@@ -111,6 +111,38 @@ TEST(TextConversion, ThresholdsOutsideTheSlidersRangeAreExact) {
   }
 }
 
+// Inverted, the rule reads each pixel of the picture as its inverted colour
+// and leaves everything outside the picture as it is, rows never handed over
+// included: as the plain rule on the inverted picture whose missing rows are
+// outside. Colours and a decoder's bytes alike; 765 makes the outside ink.
+TEST(TextConversion, InvertedRuleInvertsOnlyThePicturesOwnRows) {
+  std::mt19937 rng(13);
+  const GlyphMaskTable table = TableOfRandomDensities(rng);
+  const GlyphMatcher matcher(table);
+  const int width = 43, height = 40, given = 17;  // rows 17 to 39 never handed over
+  const TestPicture picture = MakeTestPicture(width, height, 5);
+  TestPicture seen = picture;
+  std::vector<std::uint8_t> bytes;  // the rows handed over as blue, green, red
+  for (std::size_t i = 0; i < seen.pixels.size(); ++i) {
+    const bool handed_over = i < static_cast<std::size_t>(width) * given;
+    seen.pixels[i] = handed_over ? InvertedColor(picture.pixels[i]) : kInvalidColor;
+    if (handed_over) {
+      const ColorRef c = picture.pixels[i];
+      bytes.insert(bytes.end(), {static_cast<std::uint8_t>(BlueOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+                                 static_cast<std::uint8_t>(RedOf(c))});
+    }
+  }
+  for (const int threshold : {-1, 0, 366, 733, 765}) {
+    const std::string expected = ReferenceConversion(seen, threshold, table);
+    StreamingTextConversion colours(width, height, InkRule{threshold, true}, matcher);
+    colours.TakeRows(0, given, picture.pixels.data());
+    EXPECT_EQ(colours.Finish().text, expected) << "colours at " << threshold;
+    StreamingTextConversion decoded(width, height, InkRule{threshold, true}, matcher);
+    decoded.TakeBgrRows(0, given, bytes.data(), std::size_t{3} * width);
+    EXPECT_EQ(decoded.Finish().text, expected) << "bytes at " << threshold;
+  }
+}
+
 TEST(TextConversion, AllZeroTableGivesCodeOneEverywhere) {
   const GlyphMaskTable table;
   const TestPicture picture = MakeTestPicture(40, 30, 5);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/text_encoding.h"
+#include "output/text_encoding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/art_picture.h"
+#include "output/art_picture.h"
 
 // 1-bit greyscale when every pixel is 0 or 255, as the art always is: a
 // file several times smaller than 8-bit and an eighth of the data to

@@ -1,4 +1,4 @@
-#include "engine/art_picture.h"
+#include "output/art_picture.h"
 
 #include <algorithm>
 #include <cstddef>

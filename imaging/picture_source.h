@@ -1,8 +1,9 @@
 #pragma once
-// A picture as the console program reads it: its size, and its colours handed
-// over top to bottom in bands. Platform twins open it: the Windows build loads
-// it as the application does, into the source image slot; the native build
-// decodes it straight from the file.
+// A picture as the conversion pipeline reads it: its size, and its colours
+// handed over top to bottom in bands. Platform twins open it: the Windows
+// build (picture_source_win.cpp) loads it as the application does, into the
+// source image slot; the native build (picture_source_linux.cpp) decodes it
+// straight from the file.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "engine/html_page.h"
+#include "output/html_page.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Pictures load into the source slot exactly as "Load image" loads them, so
 // the console program sees what the application sees.
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // a bitmap file goes to the desktop image library only, an icon file to it
 // first, everything else to the project's decoders (JPEG, then PNG), and
 // what they do not take to the library's other formats.
-#include "cli/picture_source.h"
+#include "imaging/picture_source.h"
 
 #include <algorithm>
 #include <cstdint>

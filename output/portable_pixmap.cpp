@@ -1,4 +1,4 @@
-#include "engine/portable_pixmap.h"
+#include "output/portable_pixmap.h"
 
 std::string PortablePixmapHeader(int width, int height) {
   return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";

@@ -2,7 +2,7 @@
 // function that sets it keeps no C++ object with a destructor alive; the file
 // and the packed row belong to its caller. No process-wide state: pictures
 // are encoded on several threads at once.
-#include "engine/png_writer.h"
+#include "output/png_writer.h"
 
 #include <png.h>
 
