@@ -1,7 +1,7 @@
 # The native console program as a Debian package (`cpack -G DEB` in a native
 # build): glyphwright-cli_<version>_amd64.deb with the program, its manual
 # page and its library dependencies, found by dpkg-shlibdeps, plus those it
-# opens itself and the default glyph face's font package.
+# opens itself; what --font needs is recommended.
 install(TARGETS glyphwright-cli RUNTIME DESTINATION bin)
 
 # Manual pages go compressed, as Debian installs them.
@@ -22,11 +22,13 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The default glyph face, and the libraries the program opens at run time,
-# which dpkg-shlibdeps cannot see: libpng and libjpeg (when a picture of
-# their kind is read or written; the versions dpkg-shlibdeps gave when they
-# were linked), FreeType and fontconfig (when a glyph table is not cached),
-# the image library and its WebP loader (bitmaps, icons and the other formats).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, libpng16-16 (>= 1.6.2-1), libjpeg62-turbo (>= 1.3.1), libfreetype6, libfontconfig1, libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
+# The libraries the program opens at run time, which dpkg-shlibdeps cannot
+# see: libpng and libjpeg (when a picture of their kind is read or written;
+# the versions dpkg-shlibdeps gave when they were linked), the image library
+# and its WebP loader (bitmaps, icons and the other formats).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16 (>= 1.6.2-1), libjpeg62-turbo (>= 1.3.1), libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
+# The default face's glyph table is built into the program; a face chosen
+# with --font needs FreeType and fontconfig, and the faces themselves.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fontconfig, libfreetype6, libfontconfig1")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

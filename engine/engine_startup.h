@@ -6,7 +6,8 @@
 #include <string>
 
 // `face` chooses the glyph face of the native build: a fontconfig name or a
-// font file, empty for the default. The Windows build always draws the
-// application's "Lucida Console" and ignores it. Returns "" when the engine
-// is ready, or a one-line reason why the face cannot be used.
+// font file, empty for the default face, whose table is built into the
+// program. The Windows build always draws the application's "Lucida Console"
+// and ignores it. Returns "" when the engine is ready, or a one-line reason
+// why the face cannot be used.
 std::string StartEngine(const std::string& face = {});

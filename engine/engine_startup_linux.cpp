@@ -1,5 +1,6 @@
 #include "engine/engine_startup.h"
 
+#include "engine/builtin_glyph_table_linux.h"
 #include "engine/glyph_face_linux.h"
 #include "imaging/decoder_registry.h"
 #include "imaging/jpeg_decoder.h"
@@ -9,7 +10,10 @@ std::string StartEngine(const std::string& face) {
   ResetImageDecoders();
   RegisterJpegDecoder();
   RegisterPngDecoder();
-  // A face that cannot be used leaves the table as it was, so it is filled in
-  // place: no second table of 26 KB to clear and copy on every start.
+  if (face.empty()) {
+    CopyBuiltInGlyphTable(TheGlyphMaskTable());
+    return "";
+  }
+  // A face that cannot be used leaves the table as it was, so it is filled in place.
   return BuildGlyphMaskTableFromFont(face, TheGlyphMaskTable());
 }

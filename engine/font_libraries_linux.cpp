@@ -5,7 +5,6 @@ namespace {
 BoundLibrary<FreetypeFunctions> OpenFreetype() {
   return OpenBoundLibrary<FreetypeFunctions>(kFreetypeSoname, [](BoundLibrary<FreetypeFunctions>& bound) {
     GW_FREETYPE_FUNCTIONS(GW_BIND_SHARED_FUNCTION)
-    bound.functions.file = LoadedFileOf(bound.library);
   });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// FreeType and fontconfig, opened the first time a glyph table has to be
-// drawn or a face found: loading them (and the libraries they bring) costs
-// every process half a millisecond, while a table read from the disk cache
-// needs neither. Only their headers are used at build time.
+// FreeType and fontconfig, opened the first time a face chosen with --font
+// is found or drawn: loading them (and the libraries they bring) costs half a
+// millisecond, which a run with the built-in table never spends. Only their
+// headers are used at build time.
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
 #include <ft2build.h>
@@ -30,8 +30,6 @@
 
 struct FreetypeFunctions {
   GW_FREETYPE_FUNCTIONS(GW_DECLARE_SHARED_FUNCTION)
-  // The file the library was loaded from: the masks change with it.
-  std::string file;
 };
 
 struct FontconfigFunctions {

@@ -1,20 +1,16 @@
 // Finds the glyph face and checks that the masks can be drawn from it; the
-// drawing itself follows Wine's rule (bilevel_glyph_linux.cpp). A run whose
-// face was found before and whose table is cached reads both from the cache
-// and opens neither library.
+// drawing itself follows Wine's rule (bilevel_glyph_linux.cpp). A face whose
+// table is cached under its file is not drawn again.
 #include "engine/glyph_face_linux.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <vector>
 
 #include "engine/bilevel_glyph_linux.h"
 #include "engine/code_page_1252.h"
-#include "engine/face_memo_linux.h"
 #include "engine/font_libraries_linux.h"
 #include "engine/glyph_mask_cache_linux.h"
 
@@ -124,31 +120,8 @@ std::string FaceFileOf(const FontconfigFunctions& fc, const FcPattern* match, co
   return "";
 }
 
-// Every file and folder `config` was read from: its configuration files and
-// the folders holding them, the folders of configuration, the font folders
-// with every folder below them, and the folders of its caches.
-void AddPathsOf(const FontconfigFunctions& fc, FcConfig* config, std::vector<std::string>& watched) {
-  bool configuration_files = true;  // the first list
-  for (FcStrList* list : {fc.FcConfigGetConfigFiles(config), fc.FcConfigGetConfigDirs(config),
-                          fc.FcConfigGetFontDirs(config), fc.FcConfigGetCacheDirs(config)}) {
-    if (!list) continue;
-    while (const FcChar8* path = fc.FcStrListNext(list)) {
-      const std::filesystem::path read(AsChars(path));
-      watched.push_back(read.string());
-      // A configuration file's folder: a file added beside it may be read too.
-      // (A folder's own stamp already shows what is added in it.)
-      if (configuration_files && read.has_parent_path()) watched.push_back(read.parent_path().string());
-    }
-    fc.FcStrListDone(list);
-    configuration_files = false;
-  }
-}
-
 // The file fontconfig gives for `name`, or the message why there is none.
-// With `watched`, also what the answer depends on: the full configuration is
-// read for it even when the font folders alone gave the answer.
-std::string FindFace(const FontconfigFunctions& fc, const std::string& name, FaceFile& found,
-                     std::vector<std::string>* watched) {
+std::string FindFace(const FontconfigFunctions& fc, const std::string& name, FaceFile& found) {
   OwnedFcPattern asked(fc.FcNameParse(AsFcChars(name)), {&fc});
   if (!asked) return "font " + Quoted(name) + " is not a valid fontconfig name";
   FcChar8* family = nullptr;
@@ -156,24 +129,13 @@ std::string FindFace(const FontconfigFunctions& fc, const std::string& name, Fac
     return "font " + Quoted(name) + " names no family";
   }
   const std::string family_name = AsChars(family);
-  const auto full_config = [&] { return OwnedFcConfig(fc.FcInitLoadConfigAndFonts(), {&fc}); };
   if (OwnedFcConfig quick = QuickConfig(fc)) {
     OwnedFcPattern match = MatchIn(fc, quick.get(), asked.get());
     if (match && HasFamily(fc, match.get(), AsFcChars(family_name)) && IsOutline(fc, match.get())) {
-      const std::string message = FaceFileOf(fc, match.get(), family_name, found);
-      if (message.empty() && watched) {
-        AddPathsOf(fc, quick.get(), *watched);
-        // Without the full configuration's paths the answer cannot be remembered.
-        if (OwnedFcConfig config = full_config()) {
-          AddPathsOf(fc, config.get(), *watched);
-        } else {
-          watched->clear();
-        }
-      }
-      return message;
+      return FaceFileOf(fc, match.get(), family_name, found);
     }
   }
-  OwnedFcConfig config = full_config();
+  OwnedFcConfig config(fc.FcInitLoadConfigAndFonts(), {&fc});
   if (!config) return "fontconfig cannot load its configuration";
   OwnedFcPattern match = MatchIn(fc, config.get(), asked.get());
   // Fontconfig always offers something; a face of another family means ours is missing.
@@ -185,7 +147,6 @@ std::string FindFace(const FontconfigFunctions& fc, const std::string& name, Fac
     }
     return message;
   }
-  if (watched) AddPathsOf(fc, config.get(), *watched);
   return FaceFileOf(fc, match.get(), family_name, found);
 }
 
@@ -215,37 +176,22 @@ std::string DrawingVersion(const std::string& freetype_version) {
   return version;
 }
 
-// The table of the face the memo remembers, when the memo and the cached table both still hold.
-bool TableFromMemo(const std::filesystem::path& cache_folder, const std::string& memo_key, GlyphMaskTable& table) {
-  const std::optional<FaceMemo> memo = ReadFaceMemo(FaceMemoFile(cache_folder, memo_key), memo_key);
-  if (!memo) return false;
-  // The key holds the face file's stat results: a changed face has no table under it.
-  const std::string key = MaskCacheKey(memo->face_file, memo->face_index, kGlyphPixelSize,
-                                       DrawingVersion(memo->freetype_version));
-  return ReadCachedMasks(MaskCacheFile(cache_folder, key), key, table);
-}
+}  // namespace
 
-// Finds the face, checks it and draws its table (or reads it from the cache
-// under the face's file): the path of a run with no usable memo.
-std::string BuildTheSlowWay(const std::string& asked, bool is_file, const std::filesystem::path& cache_folder,
-                            const std::optional<std::string>& memo_key, GlyphMaskTable& table) {
-  const std::string label = Quoted(asked);
+std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table, MaskCache cache) {
+  const std::string label = Quoted(font);
   std::error_code error;
+  const bool is_file = font.find('/') != std::string::npos || std::filesystem::is_regular_file(font, error);
   std::string message;
   FaceFile face_file;
-  FaceMemo memo;
-  memo.unsure_from_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::system_clock::now().time_since_epoch() - kFileClockLag)
-                            .count();
-  std::vector<std::string>* watched = memo_key ? &memo.watched : nullptr;
   const FontconfigFunctions* fc = nullptr;
   if (is_file) {
-    if (!std::filesystem::exists(asked, error)) return "font file " + label + " does not exist";
-    face_file.path = asked;
+    if (!std::filesystem::exists(font, error)) return "font file " + label + " does not exist";
+    face_file.path = font;
   } else {
     fc = Fontconfig(message);
     if (!fc) return message;
-    if (message = FindFace(*fc, asked, face_file, watched); !message.empty()) return message;
+    if (message = FindFace(*fc, font, face_file); !message.empty()) return message;
   }
   const FreetypeFunctions* ft = Freetype(message);
   if (!ft) return message;
@@ -253,25 +199,15 @@ std::string BuildTheSlowWay(const std::string& asked, bool is_file, const std::f
   FT_Library raw_library = nullptr;
   if (ft->FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
   OwnedFtLibrary library(raw_library, {ft});
-  memo.face_file = face_file.path;
-  memo.face_index = face_file.index;
-  memo.freetype_version = FreetypeVersion(*ft, library.get());
-  memo.freetype_file = ft->file;
-  // Kept only for a face that passed every check; not when the paths it depends on are not all known.
-  const auto remember = [&] {
-    if (!memo_key || (!is_file && memo.watched.empty())) return;
-    const std::vector<std::string> base = BaseWatchedPaths(!is_file);
-    memo.watched.insert(memo.watched.end(), base.begin(), base.end());
-    WriteFaceMemo(FaceMemoFile(cache_folder, *memo_key), *memo_key, memo);
-  };
 
-  // Only tables drawn from a face that passed every check below are kept.
+  // Only tables drawn from a face that passed every check below are kept, so
+  // a cached table stands for a face that passed them.
   const std::string cache_key = MaskCacheKey(face_file.path, face_file.index, kGlyphPixelSize,
-                                             DrawingVersion(memo.freetype_version));
+                                             DrawingVersion(FreetypeVersion(*ft, library.get())));
+  const std::filesystem::path cache_folder = cache == MaskCache::kUse ? MaskCacheFolder() : std::filesystem::path();
   const std::filesystem::path cache_file = cache_folder.empty() ? cache_folder : MaskCacheFile(cache_folder, cache_key);
   if (!cache_file.empty() && (!face_file.monospace || *face_file.monospace) &&
       ReadCachedMasks(cache_file, cache_key, table)) {
-    remember();
     return "";
   }
   FT_Face raw_face = nullptr;
@@ -298,24 +234,7 @@ std::string BuildTheSlowWay(const std::string& asked, bool is_file, const std::f
     if (!DrawCharacterInCell(*ft, face.get(), metrics, ch, drawn.rows[code])) return cannot_read;
   }
   for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = drawn.rows[code];
-  // A cache that cannot be written costs the next run time, nothing else.
-  if (!cache_file.empty() && WriteCachedMasks(cache_file, cache_key, drawn)) remember();
+  // A cache that cannot be written costs the next run the drawing, nothing else.
+  if (!cache_file.empty()) WriteCachedMasks(cache_file, cache_key, drawn);
   return "";
-}
-
-}  // namespace
-
-std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table, bool* from_memo) {
-  if (from_memo) *from_memo = false;
-  const std::string asked = font.empty() ? std::string(kDefaultGlyphFace) : font;
-  std::error_code error;
-  const bool is_file = asked.find('/') != std::string::npos || std::filesystem::is_regular_file(asked, error);
-  const std::filesystem::path cache_folder = MaskCacheFolder();
-  const std::optional<std::string> memo_key =
-      cache_folder.empty() ? std::nullopt : FaceMemoKey(asked, is_file);
-  if (memo_key && TableFromMemo(cache_folder, *memo_key, table)) {
-    if (from_memo) *from_memo = true;
-    return "";
-  }
-  return BuildTheSlowWay(asked, is_file, cache_folder, memo_key, table);
 }

@@ -5,19 +5,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 namespace {
 
-constexpr std::string_view kMagic = "glyphwright glyph masks 2\n";
-constexpr std::size_t kTableBytes = std::size_t{GLYPH_CODES} * CELL_PIXELS;
+constexpr std::string_view kMagic = "glyphwright glyph masks 3\n";
+// Codes 1..255, a GlyphRows each.
+constexpr std::size_t kTableBytes = std::size_t{GLYPH_CODES - 1} * CELL_HEIGHT;
 constexpr std::size_t kChecksumBytes = 8;
-// Far more than a table or a memo takes: anything larger is not ours.
-constexpr off_t kLargestCacheFile = 1 << 20;
+// Far more than a table and its key take: anything larger is not ours.
+constexpr off_t kLargestCacheFile = 1 << 16;
+
+// FNV-1a of the bytes.
+std::uint64_t CacheChecksum(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+  return hash;
+}
 
 std::string Head(const std::string& key) { return std::string(kMagic) + key + "\n"; }
 
@@ -72,51 +83,17 @@ bool WriteNamedTemporary(const std::filesystem::path& folder, const std::filesys
   return named.fd >= 0 && WriteAll(named.fd, bytes) && close(std::exchange(named.fd, -1)) == 0;
 }
 
-// FNV-1a: the bytes after the last whole block of four words.
-std::uint64_t TailHash(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char byte : bytes) hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
-  return hash;
-}
-
-}  // namespace
-
-std::uint64_t CacheChecksum(std::string_view bytes) {
-  // Four lanes of 8 bytes side by side: a byte at a time the multiplications
-  // wait on each other, and every start checks 35 KB. Each step is
-  // invertible, so a change to any one word always changes the sum.
-  constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-  const auto mix = [](std::uint64_t state, std::uint64_t word) {
-    state = (state ^ word) * kOdd;
-    return state ^ (state >> 29);
-  };
-  std::uint64_t lanes[4] = {1, 2, 3, 4};
-  std::size_t at = 0;
-  for (; at + 32 <= bytes.size(); at += 32) {
-    for (int lane = 0; lane < 4; ++lane) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + at + 8 * lane, sizeof word);
-      lanes[lane] = mix(lanes[lane], word);
-    }
-  }
-  std::uint64_t sum = mix(bytes.size(), TailHash(bytes.substr(at)));
-  for (const std::uint64_t lane : lanes) sum = mix(sum, lane);
-  return sum;
-}
-
-std::optional<CacheFileBytes> ReadCacheFile(const std::filesystem::path& file) {
+// The bytes of a cache file; nothing when it cannot be read or is larger than any file the cache writes.
+std::optional<std::string> ReadCacheFile(const std::filesystem::path& file) {
   const Descriptor in{open(file.c_str(), O_RDONLY | O_CLOEXEC)};
   struct stat status {};
   if (in.fd < 0 || fstat(in.fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kLargestCacheFile) {
     return std::nullopt;
   }
-  // Read, not mapped: the heap pages the read touches are used again by the
-  // picture's buffers once it is freed, while a mapping adds page faults.
-  CacheFileBytes bytes{std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(status.st_size)),
-                       static_cast<std::size_t>(status.st_size)};
+  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
   std::size_t done = 0;
-  while (done < bytes.size) {
-    const ssize_t got = read(in.fd, bytes.data.get() + done, bytes.size - done);
+  while (done < bytes.size()) {
+    const ssize_t got = read(in.fd, bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return std::nullopt;
     done += static_cast<std::size_t>(got);
@@ -124,6 +101,7 @@ std::optional<CacheFileBytes> ReadCacheFile(const std::filesystem::path& file) {
   return bytes;
 }
 
+// Replaces `file` with `bytes` through a temporary file, making its folder first.
 bool ReplaceCacheFile(const std::filesystem::path& file, const std::string& bytes) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
@@ -141,11 +119,18 @@ bool ReplaceCacheFile(const std::filesystem::path& file, const std::string& byte
   return false;
 }
 
+}  // namespace
+
 std::string MaskCacheKey(const std::filesystem::path& font_file, int face_index, int pixel_size,
                          const std::string& drawing_version) {
   struct stat status {};
   if (stat(font_file.c_str(), &status) != 0) return "";
-  // The inode and both times tell a file rewritten in place from the one the table was drawn from.
+  // The masks are a function of the face's bytes, the face index, the pixel
+  // size and how they are drawn (the drawing rule, FreeType's version and the
+  // properties it reads from the environment: `drawing_version`). The face's
+  // bytes are stood for by its path and stat results: a file replaced has
+  // another inode, one rewritten in place another change time (which, unlike
+  // the modification time, no program can set), so reading the file itself is never needed.
   return "font=" + font_file.string() + " index=" + std::to_string(face_index) + " pixels=" +
          std::to_string(pixel_size) + " bytes=" + std::to_string(status.st_size) + " inode=" +
          std::to_string(status.st_ino) + " mtime=" + std::to_string(status.st_mtim.tv_sec) + "." +
@@ -173,22 +158,17 @@ std::filesystem::path MaskCacheFile(const std::filesystem::path& folder, const s
 
 bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, GlyphMaskTable& table) {
   if (key.empty() || key.find('\n') != std::string::npos) return false;
-  const std::optional<CacheFileBytes> file_bytes = ReadCacheFile(file);
-  if (!file_bytes) return false;
-  const std::string_view bytes = file_bytes->view();
+  const std::optional<std::string> bytes = ReadCacheFile(file);
   const std::string head = Head(key);
-  if (bytes.size() != head.size() + kTableBytes + kChecksumBytes || !bytes.starts_with(head) ||
-      !ChecksumAgrees(bytes)) {
+  if (!bytes || bytes->size() != head.size() + kTableBytes + kChecksumBytes || !bytes->starts_with(head) ||
+      !ChecksumAgrees(*bytes)) {
     return false;
   }
-  const std::string_view rows = bytes.substr(head.size(), kTableBytes);
-  // Every pixel 0 or 1, in one pass the compiler vectorises (find_first_not_of
-  // looks each byte up in the set: a tenth of a millisecond per start).
-  unsigned char larger = 0;
-  for (const char pixel : rows) larger |= static_cast<unsigned char>(pixel) & 0xFE;
-  if (larger != 0) return false;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
-    std::memcpy(table.rows[code].data(), rows.data() + std::size_t{CELL_PIXELS} * code, CELL_PIXELS);
+  const char* rows = bytes->data() + head.size();
+  for (int code = 1; code < GLYPH_CODES; ++code, rows += CELL_HEIGHT) {
+    GlyphRows packed;
+    std::memcpy(packed.data(), rows, CELL_HEIGHT);
+    UnpackRows(packed, table.rows[code]);
   }
   return true;
 }
@@ -196,7 +176,10 @@ bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, 
 bool WriteCachedMasks(const std::filesystem::path& file, const std::string& key, const GlyphMaskTable& table) {
   if (key.empty() || key.find('\n') != std::string::npos) return false;
   std::string bytes = Head(key);
-  for (const CellMask& row : table.rows) bytes.append(reinterpret_cast<const char*>(row.data()), row.size());
+  for (int code = 1; code < GLYPH_CODES; ++code) {
+    const GlyphRows packed = PackedRows(table.rows[code]);
+    bytes.append(reinterpret_cast<const char*>(packed.data()), packed.size());
+  }
   AppendChecksum(bytes);
   return ReplaceCacheFile(file, bytes);
 }

@@ -1,18 +1,16 @@
 #pragma once
-// The finished glyph mask table kept on disk between runs: drawing 255
-// glyphs costs more CPU than the rest of converting a small picture. A file
-// holds one table under the key it was made for and a checksum; a file that
-// does not match in every byte is ignored (and later replaced).
-#include <cstdint>
+// The glyph mask tables of faces chosen with --font, kept on disk between
+// runs as bit rows (13 bytes a glyph): drawing 255 glyphs costs more CPU than
+// the rest of converting a small picture. A file holds one table under the
+// key it was made for and a checksum; a file that does not match in every
+// byte is ignored (and later replaced).
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/glyph_mask_table.h"
 
-// Everything the table depends on, as one line of text.
+// Everything the table depends on, as one line of text; "" when the face file
+// cannot be stat'ed.
 std::string MaskCacheKey(const std::filesystem::path& font_file, int face_index, int pixel_size,
                          const std::string& drawing_version);
 
@@ -30,20 +28,3 @@ bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, 
 // Writes the whole file under a temporary name, then renames it: readers see
 // the old file or the new one, never part of one. False when it cannot.
 bool WriteCachedMasks(const std::filesystem::path& file, const std::string& key, const GlyphMaskTable& table);
-
-// The bytes of a cache file, read in one go into memory that is not cleared
-// first (every start reads a table and a memo).
-struct CacheFileBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
-};
-
-// Nothing when the file cannot be read or is larger than any file the cache writes.
-std::optional<CacheFileBytes> ReadCacheFile(const std::filesystem::path& file);
-
-// Replaces `file` with `bytes` as WriteCachedMasks does, making its folder first.
-bool ReplaceCacheFile(const std::filesystem::path& file, const std::string& bytes);
-
-// The checksum of the cache's files, and of the keys their names come from.
-std::uint64_t CacheChecksum(std::string_view bytes);

@@ -15,6 +15,20 @@ struct GlyphMaskTable {
   std::array<CellMask, GLYPH_CODES> rows{};
 };
 
+// A mask packed into bits, as the built-in table and the disk cache keep it:
+// byte y is row y of the cell, bit x its column x (CellBits's bytes).
+using GlyphRows = std::array<std::uint8_t, CELL_HEIGHT>;
+
+inline GlyphRows PackedRows(const CellMask& mask) {
+  GlyphRows rows{};
+  for (int j = 0; j < CELL_PIXELS; ++j) rows[j / CELL_WIDTH] |= static_cast<std::uint8_t>((mask[j] ? 1 : 0) << (j % CELL_WIDTH));
+  return rows;
+}
+
+inline void UnpackRows(const GlyphRows& rows, CellMask& mask) {
+  for (int j = 0; j < CELL_PIXELS; ++j) mask[j] = (rows[j / CELL_WIDTH] >> (j % CELL_WIDTH)) & 1;
+}
+
 // The process-wide table: created zero-filled at start-up, filled once by
 // BuildGlyphMaskTable, read-only afterwards.
 GlyphMaskTable& TheGlyphMaskTable();

@@ -1,7 +1,6 @@
 #include "imaging/shared_library_linux.h"
 
 #include <dlfcn.h>
-#include <link.h>
 
 #include <utility>
 
@@ -35,10 +34,4 @@ SharedLibrary OpenSharedLibrary(const char* soname, std::string& error) {
     error = "cannot load " + std::string(soname) + (reason.empty() ? "" : " (" + reason + ")");
   }
   return library;
-}
-
-std::string LoadedFileOf(const SharedLibrary& library) {
-  link_map* map = nullptr;
-  if (!library || dlinfo(library.get(), RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return "";
-  return map->l_name;
 }

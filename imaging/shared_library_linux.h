@@ -36,9 +36,6 @@ class SharedLibrary {
 // Opens `soname`: the library, or nothing with `error` set to a line for the user.
 SharedLibrary OpenSharedLibrary(const char* soname, std::string& error);
 
-// The file `library` was loaded from, as the dynamic linker found it; "" when unknown.
-std::string LoadedFileOf(const SharedLibrary& library);
-
 // A library with its functions bound (`Functions`: a struct of function
 // pointers named as in the library), or the reason it cannot be used.
 template <typename Functions>

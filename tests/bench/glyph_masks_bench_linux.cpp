@@ -6,6 +6,7 @@
 
 #include "bench_support.h"
 #include "engine/bilevel_glyph_linux.h"
+#include "engine/builtin_glyph_table_linux.h"
 #include "engine/code_page_1252.h"
 #include "engine/glyph_face_linux.h"
 
@@ -34,19 +35,20 @@ std::string MatchedFile(FcConfig* config, const std::string& name) {
 }  // namespace
 
 bool RunGlyphMasksBench(const std::string& font) {
-  const std::string name = font.empty() ? kDefaultGlyphFace : font;
+  const std::string name = font.empty() ? kBuiltInGlyphFace : font;
   std::printf("Glyph mask table from \"%s\"\n", name.c_str());
   GlyphMaskTable table;
   // A program builds the table once, so its first build is the figure that counts.
   const double first_start = ThreadCpuSeconds();
-  const std::string message = BuildGlyphMaskTableFromFont(font, table);
+  const std::string message = BuildGlyphMaskTableFromFont(name, table);
   const double first = ThreadCpuSeconds() - first_start;
   if (!message.empty()) {
     std::fprintf(stderr, "gw_bench: %s\n", message.c_str());
     return false;
   }
   std::printf("  %-44s %8.3f ms CPU\n", "first build in this process", first * 1e3);
-  Print("build, again", TimeRuns([&] { BuildGlyphMaskTableFromFont(font, table); }));
+  Print("build, again (from the cache)", TimeRuns([&] { BuildGlyphMaskTableFromFont(name, table); }));
+  Print("the built-in table copied", TimeRuns([&] { CopyBuiltInGlyphTable(table); }));
 
   Print("stage: fontconfig loads its configuration", TimeRuns([] { FcConfigDestroy(FcInitLoadConfigAndFonts()); }));
   FcConfig* config = FcInitLoadConfigAndFonts();

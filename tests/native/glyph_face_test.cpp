@@ -1,5 +1,6 @@
-// The native glyph masks: the default face, a face by file, and the faces
-// that must be refused with a message and no change to the table.
+// The native glyph masks: the built-in table of the default face, a face by
+// name or by file, and the faces that must be refused with a message and no
+// change to the table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/builtin_glyph_table_linux.h"
+#include "engine/engine_startup.h"
 #include "engine/glyph_face_linux.h"
 #include "tests/native/cache_home_fixture.h"
 #include "tests/native/decoder_test_support.h"
@@ -38,9 +41,14 @@ GlyphMaskTable MarkedTable() {
 // Each test draws its masks: a cache of its own, empty at the start.
 using GlyphFaceTest = CacheHomeTest;
 
-TEST_F(GlyphFaceTest, DefaultFaceDrawsASpaceWithoutInkAndAnA) {
+GlyphMaskTable BuiltInTable() {
   GlyphMaskTable table;
-  ASSERT_EQ(BuildGlyphMaskTableFromFont("", table), "");
+  CopyBuiltInGlyphTable(table);
+  return table;
+}
+
+TEST_F(GlyphFaceTest, TheBuiltInTableHasASpaceWithoutInkAndAnA) {
+  const GlyphMaskTable table = BuiltInTable();
   EXPECT_EQ(InkOf(table.rows[' ']), 0);
   const CellMask& a = table.rows['A'];
   // A narrow apex above two legs that stand on the same row, wider apart.
@@ -69,22 +77,28 @@ TEST_F(GlyphFaceTest, DefaultFaceDrawsASpaceWithoutInkAndAnA) {
   }
 }
 
-TEST_F(GlyphFaceTest, TheDefaultFaceByNameAndByFileGiveTheDefaultTable) {
-  GlyphMaskTable by_default, by_name, by_file;
-  ASSERT_EQ(BuildGlyphMaskTableFromFont("", by_default), "");
-  ASSERT_EQ(BuildGlyphMaskTableFromFont(kDefaultGlyphFace, by_name), "");
-  ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, by_file), "");
-  EXPECT_TRUE(by_name.rows == by_default.rows);
-  EXPECT_TRUE(by_file.rows == by_default.rows);
-  EXPECT_EQ(InkOf(by_default.rows[0]), 0) << "row 0 is never written";
+// The table built in at build time is the one FreeType draws from the same
+// file now, bit for bit, and the one the engine starts with; so is the face
+// found by its name.
+TEST_F(GlyphFaceTest, TheBuiltInTableIsTheDefaultFaceDrawnNow) {
+  GlyphMaskTable drawn, by_name;
+  ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, drawn, MaskCache::kBypass), "");
+  ASSERT_EQ(BuildGlyphMaskTableFromFont(kBuiltInGlyphFace, by_name, MaskCache::kBypass), "");
+  for (int code = 1; code < GLYPH_CODES; ++code) {
+    EXPECT_TRUE(kBuiltInGlyphRows[code] == PackedRows(drawn.rows[code])) << "code " << code;
+  }
+  EXPECT_TRUE(kBuiltInGlyphRows[0] == GlyphRows{}) << "row 0 is never written";
+  EXPECT_TRUE(by_name.rows == drawn.rows);
+  TheGlyphMaskTable() = GlyphMaskTable{};
+  ASSERT_EQ(StartEngine(), "");
+  EXPECT_TRUE(TheGlyphMaskTable().rows == drawn.rows);
 }
 
 // Codes are characters of code page 1252: 0x80 is the euro sign, while
 // control codes and the five codes the page leaves out are characters the
 // face lacks, which draw its glyph 0 (a box).
 TEST_F(GlyphFaceTest, CodesAreCodePage1252AndMissingCharactersDrawGlyphZero) {
-  GlyphMaskTable table;
-  ASSERT_EQ(BuildGlyphMaskTableFromFont("", table), "");
+  const GlyphMaskTable table = BuiltInTable();
   const CellMask& box = table.rows[1];
   EXPECT_GT(InkOf(box), 0);
   for (int code : {0x09, 0x1F, 0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) {

@@ -70,7 +70,6 @@ TEST_F(GlyphMaskCacheTest, ATableIsReadBackOnlyWholeAndUnderItsOwnKey) {
       {"one byte short", [](std::string bytes) { return bytes.substr(0, bytes.size() - 1); }},
       {"one byte more", [](std::string bytes) { return bytes + '\0'; }},
       {"a mask bit flipped", [&](std::string bytes) { bytes[first_mask_byte + 500] ^= 1; return bytes; }},
-      {"a mask byte neither 0 nor 1", [&](std::string bytes) { bytes[first_mask_byte + 9] = 2; return bytes; }},
       {"the checksum changed", [](std::string bytes) { bytes.back() ^= 0x40; return bytes; }},
       {"the key in the file changed", [](std::string bytes) { bytes[bytes.find("a.ttf")] = 'b'; return bytes; }},
       {"the header changed", [](std::string bytes) { bytes[0] = 'G'; return bytes; }},
@@ -106,17 +105,19 @@ TEST_F(GlyphMaskCacheTest, WritingLeavesOnlyTheFileBehind) {
   EXPECT_TRUE(ReadCachedMasks(file, kKey, read));
 }
 
-TEST_F(GlyphMaskCacheTest, TheDefaultFaceIsDrawnOnceAndADamagedFileIsDrawnAgain) {
+TEST_F(GlyphMaskCacheTest, AFaceIsDrawnOnceAndADamagedFileIsDrawnAgain) {
   GlyphMaskTable drawn, cached, repaired;
-  ASSERT_EQ(BuildGlyphMaskTableFromFont("", drawn), "");
+  ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, drawn), "");
   const std::filesystem::path file = OnlyCacheFile();
-  ASSERT_EQ(BuildGlyphMaskTableFromFont("", cached), "");
+  ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, cached), "");
   EXPECT_TRUE(cached.rows == drawn.rows);
   // Every mask byte flipped, the file's length kept: the checksum no longer agrees.
   std::string bytes = ReadAll(file);
-  for (std::size_t i = bytes.size() - 8 - std::size_t{GLYPH_CODES} * CELL_PIXELS; i < bytes.size() - 8; ++i) bytes[i] ^= 1;
+  for (std::size_t i = bytes.size() - 8 - std::size_t{GLYPH_CODES - 1} * CELL_HEIGHT; i < bytes.size() - 8; ++i) {
+    bytes[i] ^= 1;
+  }
   WriteAll(file, bytes);
-  ASSERT_EQ(BuildGlyphMaskTableFromFont("", repaired), "");
+  ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, repaired), "");
   EXPECT_TRUE(repaired.rows == drawn.rows);
   EXPECT_NE(ReadAll(file), bytes) << "the damaged file is replaced";
 }
@@ -134,11 +135,11 @@ TEST_F(GlyphMaskCacheTest, AFontFileReplacedInPlaceIsCheckedAndDrawnAgain) {
 
 TEST_F(GlyphMaskCacheTest, AnUnusableCacheFolderOnlyCostsTheDrawing) {
   GlyphMaskTable expected, table;
-  ASSERT_EQ(BuildGlyphMaskTableFromFont("", expected), "");
+  ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, expected), "");
   // The cache's place is taken by a file: nothing can be read or written there.
   WriteAll(scratch_.path() / "blocked", "x");
   setenv("XDG_CACHE_HOME", (scratch_.path() / "blocked").c_str(), 1);
-  ASSERT_EQ(BuildGlyphMaskTableFromFont("", table), "");
+  ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, table), "");
   EXPECT_TRUE(table.rows == expected.rows);
 }
 

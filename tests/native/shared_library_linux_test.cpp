@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -18,14 +17,12 @@ TEST(SharedLibraryTest, ALibraryThatCannotBeLoadedGivesALineThatNamesIt) {
   EXPECT_FALSE(missing);
   EXPECT_EQ(error.rfind("cannot load libglyphwright-absent.so.1 (", 0), 0u) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos);
-  EXPECT_EQ(LoadedFileOf(missing), "");
 }
 
 TEST(SharedLibraryTest, BindingNamesTheFirstMissingFunction) {
   std::string error;
   const SharedLibrary library = OpenSharedLibrary(kPresent, error);
   ASSERT_TRUE(library) << error;
-  EXPECT_TRUE(std::filesystem::path(LoadedFileOf(library)).is_absolute());
 
   const char* (*version)() = nullptr;
   library.Bind("zlibVersion", version, error);
