@@ -23,10 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The default glyph face, and the libraries the program opens at run time,
-# which dpkg-shlibdeps cannot see: libpng and libjpeg (when a picture of
-# their kind is read or written; the versions dpkg-shlibdeps gave when they
-# were linked), FreeType and fontconfig (when a glyph table is not cached),
-# the image library and its WebP loader (bitmaps, icons and the other formats).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, libpng16-16 (>= 1.6.2-1), libjpeg62-turbo (>= 1.3.1), libfreetype6, libfontconfig1, libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
+# which dpkg-shlibdeps cannot see: FreeType and fontconfig (when a glyph table
+# is not cached), the image library and its WebP loader (bitmaps, icons and
+# the other formats).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fontconfig, libfreetype6, libfontconfig1, libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
 set(CPACK_STRIP_FILES ON)
 include(CPack)
