@@ -23,10 +23,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The libraries the program opens at run time, which dpkg-shlibdeps cannot
-# see: libpng and libjpeg (when a picture of their kind is read or written;
-# the versions dpkg-shlibdeps gave when they were linked), the image library
-# and its WebP loader (bitmaps, icons and the other formats).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libpng16-16 (>= 1.6.2-1), libjpeg62-turbo (>= 1.3.1), libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
+# see: the image library and its WebP loader (bitmaps, icons and the other
+# formats). libpng and libjpeg are linked, so dpkg-shlibdeps finds them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
 # The default face's glyph table is built into the program; a face chosen
 # with --font needs FreeType and fontconfig, and the faces themselves.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fontconfig, libfreetype6, libfontconfig1")

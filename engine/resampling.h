@@ -1,9 +1,11 @@
 #pragma once
 // Resizing the picture before it is cut into cells: the size a text size asks
 // for, and a resampler that takes the picture in bands as it is decoded.
-// Shrinking averages areas (a box filter over the covered pixels), enlarging
-// interpolates (Catmull-Rom), each axis by its own scale; components are
-// filtered as plain bytes and edges are clamped.
+// Each axis on its own: shrinking (or keeping) a side averages the source
+// area each target pixel covers, the pixels cut by its edges weighed by the
+// part inside; enlarging a side interpolates linearly between the two
+// nearest pixel centres, clamped at the edges. Components are plain bytes;
+// integer arithmetic only, so every build gives the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,43 +35,17 @@ struct TextSize {
 // would pass the int range is held at its largest value.
 PictureSize ResizedPictureSize(int width, int height, TextSize asked);
 
-// Target rows made per band of the resampler: each band is what one call of
-// the resampling library over the source rows it reaches makes, so this
-// number is part of the result.
-inline constexpr int kResamplingBandRows = 32;
-
-// The resampling library's filter (an stbir_filter) for one axis: a box to
-// shrink or keep a side, Catmull-Rom to enlarge it.
-int ResamplingFilterFor(int source_side, int target_side);
-
-// The resampler's steps over a row run eight floats at a time where the
-// processor has AVX2 (x86-64 Linux builds; bytes to floats sixteen where it
-// has AVX-512), else four; all give the same bytes. Narrower steps can be
-// chosen, so that tests hold each to the references.
-int WidestResamplingSteps();  // 4, 8 or 16 floats at a time
-// Resamplers made afterwards, and the two steps below, take at most `floats`
-// at a time (by default all the processor can).
-void LimitResamplingSteps(int floats);
-// Two of those steps: bytes as the library reads them (each byte / 255, a
-// float) and floats as it writes them back (clamped to [0, 1], times 255,
-// rounded half up).
-void ResampleBytesToFloats(const std::uint8_t* bytes, std::size_t count, float* out);
-void ResampleFloatsToBytes(const float* values, std::size_t count, std::uint8_t* out);
-
 // Takes finished target rows [first_row, first_row + rows) as blue, green,
 // red bytes, `stride` bytes from row to row.
 using ResizedRowsTaker =
     std::function<void(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride)>;
 
-// Resizes a picture handed over top to bottom in bands into a target of
-// target_width x target_height. Each source row is filtered across as it
-// arrives; shrinking downwards, it is then added into the bands of target
-// rows it reaches and not held; enlarging, the rows the next band reaches are
-// held until it is made. Target rows are made in bands of
-// kResamplingBandRows, each as one call of the resampling library over the
-// source rows it reaches would make them, so the result does not depend on
-// how the source is handed over. Every side must be at least 1 (else
-// std::invalid_argument).
+// Resizes a picture handed over top to bottom in bands of any height into a
+// target of target_width x target_height. Each source row is averaged across
+// as it arrives and added into the target row it reaches; a target row is
+// handed over as soon as its last source row is in, so only a few rows are
+// held, and the result does not depend on how the rows are banded. Every side
+// must be at least 1 (else std::invalid_argument).
 class StreamingResampler {
  public:
   StreamingResampler(int source_width, int source_height, int target_width, int target_height);
@@ -97,25 +73,29 @@ class StreamingResampler {
   int FinishedRows() const { return produced_; }
 
  private:
-  struct Band;
-  template <typename Row>
-  void TakeRow(int row, const Row& decode);
-  int FirstSourceRow(int target_row) const;
-  int LastSourceRow(int target_row) const;
-  void StartBands(int row);
-  void Deliver(int first_row, int rows, const std::uint8_t* bytes, std::size_t stride);
+  struct Axis;
+  void SkipTo(int row);
+  void TakeRow(const std::uint8_t* bgr);
+  void AddKeptRows();
+  void Deliver();
 
   int source_width_;
   int source_height_;
   int target_width_;
   int target_height_;
-  float x_scale_;
-  float y_scale_;
-  int received_ = 0;
-  int bands_started_ = 0;
+  std::unique_ptr<const Axis> across_;
+  std::unique_ptr<const Axis> down_;
+  int received_ = 0;  // source rows [0, received_) are in
   int produced_ = 0;  // target rows [0, produced_) are handed over (or in target_)
+  int added_ = 0;     // source rows of target row produced_ in sum_ end here
+  // Source rows averaged across (components times 256), those from
+  // kept_first_ on; rows a later target row needs too, at most a few.
+  std::vector<std::vector<std::uint32_t>> kept_;
+  std::vector<std::vector<std::uint32_t>> spare_;  // rows let go of, to be used again
+  int kept_first_ = 0;
+  std::vector<std::uint64_t> sum_;          // target row produced_ so far
+  std::vector<std::uint8_t> source_row_;   // a row of colours as bytes
+  std::vector<std::uint8_t> target_row_;   // a finished target row as bytes
   ResizedRowsTaker take_;
   std::vector<ColorRef> target_;  // kept when there is no taker
-  struct Filters;  // the library's state, kept from band to band
-  std::unique_ptr<Filters> filters_;
 };

@@ -20,7 +20,7 @@ esac
 # dpkg-shlibdeps and file find its library dependencies).
 native_packages=(
   cmake make g++ pkg-config libpng-dev libjpeg62-turbo-dev
-  libfreetype-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libstb-dev
+  libfreetype-dev libfontconfig-dev libgdk-pixbuf-2.0-dev
   # WebP comes to gdk-pixbuf through a loader of its own
   webp-pixbuf-loader
   dpkg-dev file fonts-dejavu-core fontconfig python3
@@ -36,8 +36,8 @@ packages=(
   # (its source in /usr/src/googletest also builds for MinGW)
   g++ libpng-dev libjpeg62-turbo-dev libgtest-dev googletest
   # The native console program: glyph faces (FreeType, fontconfig), bitmaps,
-  # icons and other formats (gdk-pixbuf), resampling (stb, header only, all builds)
-  libfreetype-dev libfontconfig-dev libgdk-pixbuf-2.0-dev libstb-dev
+  # icons and other formats (gdk-pixbuf)
+  libfreetype-dev libfontconfig-dev libgdk-pixbuf-2.0-dev
   # Running Windows programs: 64-bit Wine only (no 32-bit Wine on these
   # machines), a virtual X display, the monospace face Wine substitutes
   wine64 xvfb fonts-dejavu-core fontconfig

@@ -3,7 +3,7 @@
 //   gw_reduced_decode PHOTO.jpg COLUMNS...
 // For each column count: the divisor the conversion picks, and the largest
 // and mean difference of a red, green or blue component over the resized
-// picture (the box filter of the conversion on both).
+// picture (the conversion's resampler on both).
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -16,7 +16,6 @@
 
 #include "engine/picture_conversion.h"
 #include "engine/resampling.h"
-#include "tests/support/resampling_reference.h"
 
 namespace {
 
@@ -63,6 +62,12 @@ bool Decode(const char* path, unsigned divisor, Decoded& decoded) {
   return true;
 }
 
+std::vector<ColorRef> Resized(const Decoded& picture, PictureSize target) {
+  StreamingResampler resampler(picture.width, picture.height, target.width, target.height);
+  resampler.TakeRows(0, picture.height, picture.pixels.data());
+  return resampler.Finish();
+}
+
 int Difference(unsigned a, unsigned b) { return std::abs(static_cast<int>(a) - static_cast<int>(b)); }
 
 }  // namespace
@@ -87,10 +92,8 @@ int main(int argc, char** argv) {
         conversion.Reduction()(static_cast<std::uint32_t>(full.width), static_cast<std::uint32_t>(full.height));
     Decoded reduced;
     Decode(argv[1], divisor, reduced);
-    const std::vector<ColorRef> a =
-        ResizePicture(full.pixels.data(), full.width, full.height, target.width, target.height);
-    const std::vector<ColorRef> b =
-        ResizePicture(reduced.pixels.data(), reduced.width, reduced.height, target.width, target.height);
+    const std::vector<ColorRef> a = Resized(full, target);
+    const std::vector<ColorRef> b = Resized(reduced, target);
     int largest = 0;
     double sum = 0;
     for (std::size_t p = 0; p < a.size(); ++p) {

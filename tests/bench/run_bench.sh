@@ -409,7 +409,7 @@ fi
 
 if section 10; then
 echo
-echo "### 10. JPEG decoded at a reduced scale then resized, against the full decode resized the same way (box filter of the conversion)"
+echo "### 10. JPEG decoded at a reduced scale then resized, against the full decode resized the same way (the conversion's resampler)"
 for photo in "${NATIVE_PHOTOS[@]}"; do
   echo "  $(basename "$photo"):"
   "$NATIVE/tests/bench/gw_reduced_decode" "$photo" 160 120 80 > "$WORK/reduced.txt"

@@ -11,9 +11,9 @@
 #include "engine/black_white.h"
 #include "engine/otsu_threshold.h"
 #include "engine/picture_conversion.h"
+#include "engine/resampling.h"
 #include "engine/text_conversion.h"
 #include "tests/native/engine_test_support.h"
-#include "tests/support/resampling_reference.h"
 #include "tests/support/text_conversion_reference.h"
 
 namespace {
@@ -127,7 +127,7 @@ TEST_F(PictureConversionTest, InvertedIsThePlainConversionOfTheInvertedPicture) 
 
 // Colours and a decoder's rows of bytes (in bands that are and are not
 // whole cells) both convert as the plain method converts the picture
-// resized by the library, band by band, and inverted.
+// resized whole, and inverted.
 TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodConvertsThem) {
   const TestPicture pictures[] = {MakeTestPicture(43, 30, 5), MakeTestPicture(64, 52, 6), MakeTestPicture(3, 20, 7),
                                   MakeTestPicture(100, 40, 8)};
@@ -137,8 +137,9 @@ TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodC
         const PictureSize resized = ResizedPictureSize(picture.width, picture.height, size);
         TestPicture expected_picture{resized.width, resized.height, picture.pixels};
         if (size.columns > 0 || size.rows > 0) {
-          expected_picture.pixels = ResizePictureInLibraryBands(picture.pixels.data(), picture.width, picture.height,
-                                                                resized.width, resized.height);
+          StreamingResampler whole(picture.width, picture.height, resized.width, resized.height);
+          whole.TakeRows(0, picture.height, picture.pixels.data());
+          expected_picture.pixels = whole.Finish();
         }
         if (invert) InvertPixels(expected_picture.pixels);
         for (const int threshold : {-1, 0, 366, 765}) {

@@ -10,12 +10,12 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/resampling.h"
 #include "engine/text_conversion.h"
 #include "output/portable_pixmap.h"
-#include "tests/support/resampling_reference.h"
 
 namespace {
 
@@ -48,39 +48,53 @@ Picture MakePicture(const std::string& kind, int width, int height, unsigned see
   return p;
 }
 
-// The independent reference: every target pixel is the average of the source
-// area it covers, each source pixel weighted by the share of it inside.
-std::vector<double> AreaWeights(int source, int target, int t, int& first) {
-  const double from = static_cast<double>(t) * source / target;
-  const double to = static_cast<double>(t + 1) * source / target;
-  first = static_cast<int>(std::floor(from));
-  std::vector<double> weights;
-  for (int i = first; i < source && i < to; ++i) {
-    weights.push_back(std::min<double>(i + 1, to) - std::max<double>(i, from));
+// The reference, in doubles and apart from the resampler's integers: along
+// an axis that shrinks or keeps its side, each target pixel is the integral
+// of the source over its span divided by the span's length; along one that
+// grows, the straight line between the two nearest source pixel centres,
+// taken at the target pixel's centre (beyond the first or last centre, that
+// pixel's value). Returns (source pixel, weight) pairs that sum to 1.
+std::vector<std::pair<int, double>> ReferenceWeights(int source, int target, int t) {
+  std::vector<std::pair<int, double>> weights;
+  if (target <= source) {
+    const double from = static_cast<double>(t) * source / target;
+    const double to = static_cast<double>(t + 1) * source / target;
+    for (int i = static_cast<int>(std::floor(from)); i < source && i < to; ++i) {
+      const double inside = std::min<double>(i + 1, to) - std::max<double>(i, from);
+      if (inside > 0) weights.emplace_back(i, inside / (to - from));
+    }
+  } else {
+    const double centre = (t + 0.5) * source / target - 0.5;
+    if (centre <= 0) {
+      weights.emplace_back(0, 1.0);
+    } else if (centre >= source - 1) {
+      weights.emplace_back(source - 1, 1.0);
+    } else {
+      const int i = static_cast<int>(std::floor(centre));
+      weights.emplace_back(i, 1 - (centre - i));
+      weights.emplace_back(i + 1, centre - i);
+    }
   }
   return weights;
 }
 
-std::vector<ColorRef> AreaAverage(const Picture& p, int target_width, int target_height) {
+std::vector<ColorRef> ReferenceResize(const Picture& p, int target_width, int target_height) {
+  std::vector<std::vector<std::pair<int, double>>> across;
+  for (int tx = 0; tx < target_width; ++tx) across.push_back(ReferenceWeights(p.width, target_width, tx));
   std::vector<ColorRef> out;
   for (int ty = 0; ty < target_height; ++ty) {
-    int y0 = 0;
-    const std::vector<double> wy = AreaWeights(p.height, target_height, ty, y0);
+    const std::vector<std::pair<int, double>> down = ReferenceWeights(p.height, target_height, ty);
     for (int tx = 0; tx < target_width; ++tx) {
-      int x0 = 0;
-      const std::vector<double> wx = AreaWeights(p.width, target_width, tx, x0);
-      double r = 0, g = 0, b = 0, total = 0;
-      for (std::size_t j = 0; j < wy.size(); ++j) {
-        for (std::size_t i = 0; i < wx.size(); ++i) {
-          const ColorRef c = p.pixels[static_cast<std::size_t>(y0 + j) * p.width + x0 + i];
-          const double w = wx[i] * wy[j];
-          r += w * RedOf(c);
-          g += w * GreenOf(c);
-          b += w * BlueOf(c);
-          total += w;
+      double r = 0, g = 0, b = 0;
+      for (const auto& [y, wy] : down) {
+        for (const auto& [x, wx] : across[tx]) {
+          const ColorRef c = p.pixels[static_cast<std::size_t>(y) * p.width + x];
+          r += wx * wy * RedOf(c);
+          g += wx * wy * GreenOf(c);
+          b += wx * wy * BlueOf(c);
         }
       }
-      const auto level = [total](double v) { return static_cast<unsigned>(std::lround(v / total)); };
+      const auto level = [](double v) { return static_cast<unsigned>(std::lround(v)); };
       out.push_back(MakeColor(level(r), level(g), level(b)));
     }
   }
@@ -99,14 +113,6 @@ int LargestDifference(const std::vector<ColorRef>& a, const std::vector<ColorRef
   return largest;
 }
 
-std::vector<ColorRef> ResizeInBands(const Picture& p, int target_width, int target_height, int band) {
-  StreamingResampler resampler(p.width, p.height, target_width, target_height);
-  for (int y = 0; y < p.height; y += band) {
-    resampler.TakeRows(y, std::min(band, p.height - y), p.pixels.data() + static_cast<std::size_t>(y) * p.width);
-  }
-  return resampler.Finish();
-}
-
 // The picture as a decoder's rows: blue, green, red bytes, `stride` bytes
 // from row to row (the padding after each row 0xAB).
 std::vector<std::uint8_t> BgrRowsOf(const Picture& p, std::size_t stride) {
@@ -123,58 +129,126 @@ std::vector<std::uint8_t> BgrRowsOf(const Picture& p, std::size_t stride) {
   return bgr;
 }
 
-std::vector<ColorRef> ResizeBgrInBands(const Picture& p, const std::vector<std::uint8_t>& bgr, std::size_t stride,
-                                       int target_width, int target_height, int band) {
+// Hands the picture over top to bottom in bands of the heights `bands` gives,
+// over and over (a 0 is a call with no rows), as colours or as a decoder's
+// rows with padding.
+std::vector<ColorRef> ResizeInBands(const Picture& p, int target_width, int target_height,
+                                    const std::vector<int>& bands, bool as_bgr = false) {
+  const std::size_t stride = std::size_t{3} * p.width + 5;
+  const std::vector<std::uint8_t> bgr = as_bgr ? BgrRowsOf(p, stride) : std::vector<std::uint8_t>{};
   StreamingResampler resampler(p.width, p.height, target_width, target_height);
-  for (int y = 0; y < p.height; y += band) {
-    resampler.TakeBgrRows(y, std::min(band, p.height - y), bgr.data() + static_cast<std::size_t>(y) * stride, stride);
+  for (std::size_t i = 0, y = 0; y < static_cast<std::size_t>(p.height); ++i) {
+    const int rows = std::min(bands[i % bands.size()], p.height - static_cast<int>(y));
+    if (as_bgr) {
+      resampler.TakeBgrRows(static_cast<int>(y), rows, bgr.data() + y * stride, stride);
+    } else {
+      resampler.TakeRows(static_cast<int>(y), rows, p.pixels.data() + y * p.width);
+    }
+    y += rows;
   }
   return resampler.Finish();
 }
 
-// Runs `check` once with each set of the resampler's steps the processor
-// has: the wider ones must give what the four-float ones give.
-template <typename Check>
-void WithEachStepSet(const Check& check) {
-  struct Restore {
-    ~Restore() { LimitResamplingSteps(16); }
-  } restore;
-  for (const int floats : {4, 8, 16}) {
-    if (floats > WidestResamplingSteps()) continue;
-    LimitResamplingSteps(floats);
-    SCOPED_TRACE(std::to_string(floats) + " floats at a time");
-    check();
-  }
+std::vector<ColorRef> ResizeWhole(const Picture& p, int target_width, int target_height) {
+  return ResizeInBands(p, target_width, target_height, {p.height});
 }
 
-TEST(Resampling, ShrinkingIsTheAreaAverageWithinOneLevel) {
+std::vector<int> RandomBands(std::mt19937& rng, int most) {
+  std::vector<int> bands;
+  for (int i = 0; i < 7; ++i) bands.push_back(std::uniform_int_distribution<int>(0, most)(rng));
+  bands.push_back(1);  // never only empty bands
+  return bands;
+}
+
+std::string Name(const Picture& p, int target_width, int target_height) {
+  return p.name + " -> " + std::to_string(target_width) + "x" + std::to_string(target_height);
+}
+
+// Every axis shrinking, kept or enlarging, one-pixel sides, primes, extreme
+// ratios and long sides: the whole picture at once, random bands of colours
+// and random bands of a decoder's rows all give the same bytes, within one
+// level of the reference.
+TEST(Resampling, AgreesWithTheReferenceWithinOneLevelHoweverBanded) {
   struct Case {
     int width, height, target_width, target_height;
   };
   const Case cases[] = {
-      {64, 48, 16, 12},   // 4 x 4
-      {60, 39, 20, 13},   // 3 x 3
-      {100, 70, 37, 23},  // non-integer on both axes
-      {97, 53, 40, 29},
-      {50, 50, 49, 49},  // barely smaller
-      {300, 7, 13, 2},   // very wide
-      {5, 400, 3, 17},   // very tall
-      {41, 41, 1, 1},    // everything into one pixel
-      {80, 26, 80, 13},  // one axis unchanged
+      {64, 48, 16, 12},       // 4 x 4 smaller
+      {100, 70, 37, 23},      // smaller by fractions on both axes
+      {97, 53, 41, 29},       // primes
+      {50, 50, 49, 49},       // barely smaller
+      {37, 23, 37, 23},       // the same size
+      {13, 9, 79, 51},        // larger
+      {53, 97, 89, 101},      // primes, larger
+      {101, 103, 7, 107},     // narrower but taller
+      {7, 211, 59, 13},       // wider but shorter
+      {1, 1, 1, 1},           // one pixel
+      {1, 1, 7, 12},          // one pixel to many
+      {41, 41, 1, 1},         // many to one
+      {1, 50, 3, 7},          // one-pixel sides
+      {50, 1, 7, 3},
+      {1, 97, 1, 13},
+      {3000, 2, 1, 1},        // extreme ratios
+      {2, 3000, 7, 1},
+      {1, 2, 2000, 3},
+      {3, 2, 7, 2999},
+      {20000, 2, 15999, 1},   // long sides
+      {3, 30000, 2, 7},
+      {2000, 150, 1279, 96},  // a photo's share at 160 columns: 1.56 pixels to each
   };
+  std::mt19937 rng(7);
   for (const char* kind : {"gradient", "random", "stripes"}) {
     for (const Case& c : cases) {
       const Picture p = MakePicture(kind, c.width, c.height, c.width * 31 + c.height);
-      const std::vector<ColorRef> reference = AreaAverage(p, c.target_width, c.target_height);
-      const std::string name = p.name + " -> " + std::to_string(c.target_width) + "x" + std::to_string(c.target_height);
-      EXPECT_LE(LargestDifference(ResizePicture(p.pixels.data(), p.width, p.height, c.target_width, c.target_height),
-                                  reference),
-                1)
-          << name;
-      EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, 7), reference), 1)
-          << name << " in bands";
+      const std::string name = Name(p, c.target_width, c.target_height);
+      const std::vector<ColorRef> whole = ResizeWhole(p, c.target_width, c.target_height);
+      ASSERT_EQ(whole.size(), std::size_t{1} * c.target_width * c.target_height) << name;
+      EXPECT_LE(LargestDifference(whole, ReferenceResize(p, c.target_width, c.target_height)), 1) << name;
+      const std::vector<int> bands = RandomBands(rng, std::min(c.height, 40));
+      EXPECT_EQ(ResizeInBands(p, c.target_width, c.target_height, bands), whole) << name << " in bands";
+      EXPECT_EQ(ResizeInBands(p, c.target_width, c.target_height, bands, true), whole) << name << " from bytes";
     }
   }
+}
+
+// Many random sides, each axis shrinking or enlarging.
+TEST(Resampling, RandomSidesAgreeWithTheReferenceHoweverBanded) {
+  std::mt19937 rng(14);
+  const auto side = [&](int most) { return std::uniform_int_distribution<int>(1, most)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    const int width = side(round % 3 == 0 ? 9 : 90);
+    const int height = side(80);
+    const int target_width = round % 2 == 0 ? side(3 * width) : side(width);
+    const int target_height = round % 3 == 0 ? side(3 * height) : side(height);
+    const Picture p = MakePicture("random", width, height, static_cast<unsigned>(round));
+    const std::string name = Name(p, target_width, target_height);
+    const std::vector<ColorRef> whole = ResizeWhole(p, target_width, target_height);
+    EXPECT_LE(LargestDifference(whole, ReferenceResize(p, target_width, target_height)), 1) << name;
+    const std::vector<int> bands = RandomBands(rng, height);
+    EXPECT_EQ(ResizeInBands(p, target_width, target_height, bands), whole) << name << " in bands";
+    EXPECT_EQ(ResizeInBands(p, target_width, target_height, bands, true), whole) << name << " from bytes";
+  }
+}
+
+// A flat colour stays exactly that colour, and a side kept is kept exactly:
+// the fixed point must not drift by a level.
+TEST(Resampling, FlatColoursAndKeptSidesAreExact) {
+  const PictureSize sizes[] = {{1, 1}, {7, 12}, {50, 31}, {3, 2999}, {2999, 2}, {17, 16}};
+  for (const ColorRef colour : {kBlack, kWhite, MakeColor(12, 130, 250), MakeColor(255, 1, 128)}) {
+    const Picture flat{"flat", 17, 16, std::vector<ColorRef>(17 * 16, colour)};
+    for (const PictureSize size : sizes) {
+      for (const ColorRef c : ResizeWhole(flat, size.width, size.height)) {
+        ASSERT_EQ(c, colour) << Name(flat, size.width, size.height);
+      }
+    }
+  }
+  const Picture p = MakePicture("random", 61, 45, 5);
+  EXPECT_EQ(ResizeWhole(p, 61, 45), p.pixels);
+  // Only the width changes: each row is resized on its own.
+  const std::vector<ColorRef> narrower = ResizeWhole(p, 20, 45);
+  const Picture row{"row", 61, 1, {p.pixels.begin() + 61 * 7, p.pixels.begin() + 61 * 8}};
+  const std::vector<ColorRef> one_row = ResizeWhole(row, 20, 1);
+  EXPECT_TRUE(std::equal(one_row.begin(), one_row.end(), narrower.begin() + 20 * 7));
 }
 
 // A second, outside opinion: ImageMagick's -scale averages areas too (its
@@ -213,168 +287,27 @@ TEST(Resampling, ShrinkingAgreesWithImageMagickScale) {
       theirs.push_back(MakeColor(r, g, b));
     }
     ASSERT_TRUE(file) << "short file from " << command;
-    EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, 16), theirs), 1) << p.name;
+    EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, {16}), theirs), 1) << p.name;
   }
   std::remove(in.c_str());
   std::remove(out.c_str());
 }
 
-TEST(Resampling, EnlargingInterpolates) {
-  // A constant picture stays constant; a linear ramp stays linear away from
-  // the clamped edges (Catmull-Rom reproduces straight lines).
-  const Picture flat{"flat", 7, 5, std::vector<ColorRef>(35, MakeColor(12, 130, 250))};
-  for (ColorRef c : ResizeInBands(flat, 50, 31, 2)) ASSERT_EQ(c, MakeColor(12, 130, 250));
-
-  Picture ramp{"ramp", 26, 3, {}};
-  for (int y = 0; y < ramp.height; ++y) {
-    for (int x = 0; x < ramp.width; ++x) ramp.pixels.push_back(MakeColor(x * 10, 0, 250 - x * 10));
-  }
-  const int target_width = 104;  // four times
-  const std::vector<ColorRef> out = ResizeInBands(ramp, target_width, 12, 1);
-  for (int tx = 8; tx < target_width - 8; ++tx) {
-    const double x = (tx + 0.5) / 4 - 0.5;  // in source pixel centres
-    EXPECT_NEAR(RedOf(out[tx]), x * 10, 1.0) << "column " << tx;
-    EXPECT_NEAR(BlueOf(out[tx]), 250 - x * 10, 1.0) << "column " << tx;
-  }
-}
-
-TEST(Resampling, BandsGiveTheWholePictureResult) {
-  struct Case {
-    int width, height, target_width, target_height;
-  };
-  const Case cases[] = {
-      {400, 300, 159, 119},  // shrinking
-      {97, 211, 40, 29},
-      {13, 9, 79, 51},       // enlarging
-      {100, 10, 50, 30},     // narrower but taller
-      {30, 300, 61, 100},    // wider but shorter
-      {1, 1, 7, 12},
-      {64, 1000, 8, 3},      // many source rows for each target row
-  };
-  for (const char* kind : {"gradient", "random", "stripes"}) {
-    for (const Case& c : cases) {
-      const Picture p = MakePicture(kind, c.width, c.height, c.height);
-      const std::vector<ColorRef> whole =
-          ResizePicture(p.pixels.data(), p.width, p.height, c.target_width, c.target_height);
-      for (int band : {1, 7, 16, c.height}) {
-        EXPECT_LE(LargestDifference(ResizeInBands(p, c.target_width, c.target_height, band), whole), 1)
-            << p.name << " -> " << c.target_width << "x" << c.target_height << " in bands of " << band;
-      }
-    }
-  }
-}
-
-// The streaming resampler keeps the library's state from band to band instead
-// of calling it once per band; every byte must stay what those calls give.
-TEST(Resampling, BytesAreThoseOfOneLibraryCallPerBand) {
-  struct Case {
-    int width, height, target_width, target_height;
-  };
-  const Case cases[] = {
-      {400, 300, 159, 119},   // shrinking, several bands
-      {250, 190, 199, 151},   // barely shrinking: bands overlap the most
-      {13, 9, 79, 151},       // enlarging over five bands
-      {40, 33, 40, 97},       // only taller
-      {100, 10, 50, 70},      // narrower but taller
-      {30, 300, 61, 100},     // wider but shorter
-      {1, 1, 7, 40},
-      {1, 90, 1, 33},
-      {64, 1000, 8, 3},       // many source rows for each target row
-      {7, 2, 300, 5},         // very wide target
-      {3, 200, 1, 199},
-      {2000, 100, 1279, 64},  // the shrink of a photo to 160 columns: two or three pixels to each
-      {301, 40, 100, 13},     // three or four
-  };
-  for (const char* kind : {"gradient", "random", "stripes"}) {
-    for (const Case& c : cases) {
-      const Picture p = MakePicture(kind, c.width, c.height, c.width + c.height);
-      const std::vector<ColorRef> library = ResizePictureInLibraryBands(p.pixels.data(), p.width, p.height,
-                                                                        c.target_width, c.target_height);
-      WithEachStepSet([&] {
-        for (int band : {1, 13, c.height}) {
-          EXPECT_EQ(ResizeInBands(p, c.target_width, c.target_height, band), library)
-              << p.name << " -> " << c.target_width << "x" << c.target_height << " in bands of " << band;
-        }
-      });
-    }
-  }
-}
-
-// A decoder's rows (blue, green, red bytes with padding at the end of each
-// row) give what the same colours give.
-TEST(Resampling, DecodedRowsGiveWhatColoursGive) {
-  for (const PictureSize target : {PictureSize{37, 29}, PictureSize{150, 90}}) {
-    const Picture p = MakePicture("random", 61, 45, 5);
-    const std::size_t stride = 61 * 3 + 5;
-    const std::vector<std::uint8_t> bgr = BgrRowsOf(p, stride);
-    const std::vector<ColorRef> colours = ResizeInBands(p, target.width, target.height, 16);
-    WithEachStepSet([&] {
-      EXPECT_EQ(ResizeBgrInBands(p, bgr, stride, target.width, target.height, 16), colours)
-          << target.width << "x" << target.height;
-    });
-  }
-}
-
-// Every byte becomes byte / 255 as a float, bit for bit (a multiplication by
-// 1 / 255 rounds almost half of them differently), wherever it lies in the
-// row: in the steps' wide part or in what is left at the end.
-TEST(Resampling, BytesBecomeTheLibrarysFloats) {
-  std::vector<std::uint8_t> bytes;
-  for (int lead = 0; lead < 9; ++lead) bytes.push_back(static_cast<std::uint8_t>(lead * 29));
-  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
-  WithEachStepSet([&] {
-    for (std::size_t first = 0; first < 9; ++first) {
-      for (const std::size_t count : {bytes.size() - first, std::size_t{5}, std::size_t{23}}) {
-        std::vector<float> floats(count + 1, -1.0f);
-        ResampleBytesToFloats(bytes.data() + first, count, floats.data());
-        for (std::size_t i = 0; i < count; ++i) {
-          ASSERT_EQ(floats[i], static_cast<float>(bytes[first + i]) / 255.0f)
-              << "byte " << int{bytes[first + i]} << " at " << i << " of " << count << " from " << first;
-        }
-        EXPECT_EQ(floats[count], -1.0f) << "written past the end";
-      }
-    }
-  });
-}
-
-// Floats become bytes as the library rounds them, (int)(saturate(f) * 255 +
-// 0.5) with the sum in double: checked at every level's half-way point and
-// the floats either side of it, and outside [0, 1].
-TEST(Resampling, FloatsBecomeTheLibrarysBytes) {
-  std::vector<float> values = {-1.0f, -0.0f, 0.0f, 1.0f, 1.0f + 1e-7f, 2.0f, 1e30f, -1e30f};
-  for (int level = 0; level < 256; ++level) {
-    const float half = (level + 0.5f) / 255.0f;
-    for (float value : {half, std::nextafter(half, 0.0f), std::nextafter(half, 2.0f), level / 255.0f}) {
-      values.push_back(value);
-    }
-  }
-  const auto library = [](float f) {
-    const float saturated = f < 0 ? 0 : f > 1 ? 1 : f;
-    return static_cast<std::uint8_t>(static_cast<int>(saturated * 255.0f + 0.5));
-  };
-  WithEachStepSet([&] {
-    for (std::size_t first = 0; first < 9; ++first) {
-      const std::size_t count = values.size() - first;
-      std::vector<std::uint8_t> bytes(count + 1, 0xEE);
-      ResampleFloatsToBytes(values.data() + first, count, bytes.data());
-      for (std::size_t i = 0; i < count; ++i) {
-        ASSERT_EQ(int{bytes[i]}, int{library(values[first + i])}) << "value " << values[first + i] << " at " << i;
-      }
-      EXPECT_EQ(bytes[count], 0xEE) << "written past the end";
-    }
-  });
-}
-
-// Target rows are made while the source is still coming in, so only a band of
-// source rows is ever held.
-TEST(Resampling, TargetRowsAreMadeBeforeTheLastSourceRowArrives) {
+// A target row is handed over as soon as its last source row is in, so only
+// a few source rows are ever held.
+TEST(Resampling, TargetRowsAreMadeAsSoonAsTheirSourceRowsAreIn) {
   const Picture p = MakePicture("random", 400, 3000);
-  StreamingResampler resampler(p.width, p.height, 100, 750);
-  resampler.TakeRows(0, 1000, p.pixels.data());
-  EXPECT_GE(resampler.FinishedRows(), 200);
-  EXPECT_LE(resampler.FinishedRows(), 250);
-  resampler.TakeRows(1000, 2000, p.pixels.data() + 1000 * 400);
-  EXPECT_EQ(resampler.Finish(), ResizeInBands(p, 100, 750, 3000));
+  StreamingResampler shrinking(p.width, p.height, 100, 750);
+  shrinking.TakeRows(0, 1001, p.pixels.data());
+  EXPECT_EQ(shrinking.FinishedRows(), 250);
+  shrinking.TakeRows(1001, 1999, p.pixels.data() + 1001 * 400);
+  EXPECT_EQ(shrinking.Finish(), ResizeWhole(p, 100, 750));
+
+  // Enlarging 3000 rows to 7000: target row t's centre lies at source row
+  // (t + 0.5) * 3 / 7 - 0.5, so source rows 0 to 1000 finish rows 0 to 2334.
+  StreamingResampler enlarging(p.width, p.height, 100, 7000);
+  enlarging.TakeRows(0, 1001, p.pixels.data());
+  EXPECT_EQ(enlarging.FinishedRows(), 2335);
 }
 
 // A damaged file ends early: the rows never handed over count as white, and
@@ -385,7 +318,7 @@ TEST(Resampling, MissingRowsCountAsWhite) {
   std::fill(half_white.pixels.begin() + 40 * 80, half_white.pixels.end(), kWhite);
   StreamingResampler cut(80, 80, 20, 20);
   cut.TakeRows(0, 40, black.pixels.data());
-  EXPECT_EQ(LargestDifference(cut.Finish(), ResizePicture(half_white.pixels.data(), 80, 80, 20, 20)), 0);
+  EXPECT_EQ(LargestDifference(cut.Finish(), ResizeWhole(half_white, 20, 20)), 0);
 
   Picture middle_white = black;
   std::fill(middle_white.pixels.begin() + 20 * 80, middle_white.pixels.begin() + 50 * 80, kWhite);
@@ -393,7 +326,7 @@ TEST(Resampling, MissingRowsCountAsWhite) {
   gap.TakeRows(0, 20, black.pixels.data());
   gap.TakeRows(50, 30, black.pixels.data());
   gap.TakeRows(60, 5, black.pixels.data());  // handed over again: ignored
-  EXPECT_EQ(LargestDifference(gap.Finish(), ResizePicture(middle_white.pixels.data(), 80, 80, 20, 20)), 0);
+  EXPECT_EQ(LargestDifference(gap.Finish(), ResizeWhole(middle_white, 20, 20)), 0);
 
   StreamingResampler nothing(5, 5, 3, 2);
   EXPECT_EQ(nothing.Finish(), std::vector<ColorRef>(6, kWhite));
@@ -402,8 +335,8 @@ TEST(Resampling, MissingRowsCountAsWhite) {
 TEST(Resampling, SidesBelowOneAreRefused) {
   EXPECT_THROW(StreamingResampler(0, 5, 3, 3), std::invalid_argument);
   EXPECT_THROW(StreamingResampler(5, 5, 3, 0), std::invalid_argument);
-  const ColorRef pixel = kWhite;
-  EXPECT_THROW(ResizePicture(&pixel, 1, 1, -1, 1), std::invalid_argument);
+  EXPECT_THROW(StreamingResampler(5, -1, 3, 3), std::invalid_argument);
+  EXPECT_THROW(StreamingResampler(5, 5, -2, 3), std::invalid_argument);
 }
 
 // The exact rounding of side * asked / decided, halves up.
@@ -455,31 +388,6 @@ TEST(ResizedPictureSize, NothingAskedKeepsThePicture) {
   EXPECT_EQ(ResizedPictureSize(10, 5, {1, 0}), (PictureSize{7, 4}));
   // A side that rounds to nothing stays 1 pixel.
   EXPECT_EQ(ResizedPictureSize(32767, 1, {1, 0}), (PictureSize{7, 1}));
-}
-
-// Many random sides, each set of steps, colours and decoded rows alike: every
-// byte as the library's one call per band gives it.
-TEST(Resampling, RandomSidesGiveTheLibrarysBytesWithEachStepSet) {
-  std::mt19937 rng(14);
-  const auto side = [&](int most) { return std::uniform_int_distribution<int>(1, most)(rng); };
-  for (int round = 0; round < 150; ++round) {
-    const int width = side(round % 3 == 0 ? 9 : 90);
-    const int height = side(80);
-    const int target_width = round % 5 == 0 ? side(3 * width) : side(width);
-    const int target_height = round % 7 == 0 ? side(2 * height) : side(height);
-    const Picture p = MakePicture("noise", width, height, static_cast<unsigned>(round));
-    const std::vector<ColorRef> library =
-        ResizePictureInLibraryBands(p.pixels.data(), width, height, target_width, target_height);
-    const int band = side(height);
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    const std::vector<std::uint8_t> bgr = BgrRowsOf(p, stride);
-    WithEachStepSet([&] {
-      EXPECT_EQ(ResizeInBands(p, target_width, target_height, band), library)
-          << width << "x" << height << " -> " << target_width << "x" << target_height << " bands " << band;
-      EXPECT_EQ(ResizeBgrInBands(p, bgr, stride, target_width, target_height, band), library)
-          << "bgr " << width << "x" << height << " -> " << target_width << "x" << target_height;
-    });
-  }
 }
 
 }  // namespace
