@@ -9,6 +9,10 @@ The Windows build runs under Wine in the project's prefix.
                       --windows build/win64/glyphwright-cli.exe --wine-run scripts/wine-run.sh
                       --sources build/deps/src --work DIR
 
+Every colour mode (--color 16, 256 and truecolor, --color-cells fg and fgbg)
+is compared too, each over all the pictures in one call of each build, and
+truecolor also as HTML and PNG.
+
 A picture both builds refuse counts as the same. Exceptions, each with its
 reason, are listed in EXCEPTIONS; anything else that differs fails.
 Exit status 0 when all agree, 1 otherwise, 77 (skipped) without the sources.
@@ -24,6 +28,12 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import compare_decodes  # noqa: E402
 
 PAIRS_PER_RUN = 40
+# The colour conversions compared: (label, options, result extension).
+COLOR_RUNS = [("%s-%s" % (mode, cells), ["--color", mode, "--color-cells", cells], "txt")
+              for mode in ("16", "256", "truecolor") for cells in ("fgbg", "fg")]
+COLOR_RUNS += [("truecolor-html", ["--color", "truecolor", "--format", "html"], "html"),
+               ("truecolor-png", ["--color", "truecolor", "--format", "png"], "png"),
+               ("256-resized", ["--color", "256", "--columns", "23"], "txt")]
 # name -> why the builds may differ there.
 EXCEPTIONS = {}
 
@@ -57,6 +67,36 @@ def made_pictures(work):
         if run([magick, str(source)] + args[:-1] + [fmt + str(out)])[0] == 0 and out.exists():
             made.append(compare_decodes.Case("made/" + name, out))
     return made
+
+
+def compare_colors(args, cases, work):
+    """Each colour run over every picture, one call of each build; the number of runs that differ."""
+    pictures = work / "color-pictures"
+    pictures.mkdir()
+    names = []
+    for i, case in enumerate(cases):
+        if case.path.exists():
+            shutil.copyfile(case.path, pictures / ("%d.pic" % i))
+            names.append(pictures / ("%d.pic" % i))
+    failed = 0
+    for label, options, extension in COLOR_RUNS:
+        native, windows = work / ("color-native-" + label), work / ("color-windows-" + label)
+        text = ["--encoding", "cp1252", "--newline", "crlf"] if extension == "txt" else []
+        run([args.native, "convert"] + options + text + ["--output-dir", str(native)] + [str(n) for n in names])
+        run([args.wine_run, args.windows, "convert"] + options + ["--output-dir", windows_path(windows)] +
+            [windows_path(n) for n in names])
+        differ = []
+        written = 0
+        for name in names:
+            a, b = native / (name.stem + "." + extension), windows / (name.stem + "." + extension)
+            if a.exists() != b.exists() or (a.exists() and a.read_bytes() != b.read_bytes()):
+                differ.append(name.stem)
+            written += a.exists()
+        ok = not differ and written > 0
+        failed += not ok
+        print("%-4s color %-44s %d results%s" % ("ok" if ok else "FAIL", label, written,
+                                                  ", differ: %s" % differ[:20] if differ else ""))
+    return failed
 
 
 def main():
@@ -124,7 +164,8 @@ def main():
         print("%-4s %-48s pixels: %-22s convert: %s%s" % (
             "ok" if ok else ("note" if excused else "FAIL"), case.name, verdicts[0][1], verdicts[1][1],
             " (%s)" % EXCEPTIONS[case.name] if excused else ""))
-    total = len(cases) + 1
+    failed += compare_colors(args, cases, work)
+    total = len(cases) + 1 + len(COLOR_RUNS)
     print("%d passed, %d failed" % (total - failed, failed))
     return 0 if failed == 0 else 1
 

@@ -1,0 +1,31 @@
+#pragma once
+// A picture into coloured art and the art into the bytes of the format asked
+// for: the held picture's colours give each cell's (engine/cell_colors.h).
+#include <optional>
+#include <string>
+
+#include "cli/art_output.h"
+#include "cli/convert_options.h"
+#include "cli/picture_source.h"
+#include "engine/cell_colors.h"
+#include "engine/glyph_mask_table.h"
+#include "engine/glyph_matcher.h"
+
+struct ColorPictureArt {
+  ColoredArt art;
+  ColorMode mode = ColorMode::kTrueColor;
+  int threshold = 0;  // the threshold used (`fg` only)
+  int width = 0;      // the picture's size as converted (resized)
+  int height = 0;
+};
+
+// The picture held whole at the asked size; with `fg` its glyphs are the ones
+// ConvertPicture chooses (threshold, invert, character set), with `fgbg` the
+// two-colour match. Colours come from the picture as it is, not inverted.
+std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, const ConvertOptions& options,
+                                                     ColorMode mode, const GlyphMatcher& matcher,
+                                                     const GlyphMaskTable& table, std::string& error);
+
+// Nothing, with `error` set, when the PNG would be too large.
+std::optional<ArtBytes> FormatColorArt(const ColorPictureArt& art, const ConvertOptions& options,
+                                       const GlyphMaskTable& table, const std::string& title, std::string& error);
