@@ -13,6 +13,9 @@ constexpr double FifthRoot(double x) {
 
 // The sRGB curve: c / 12.92 near black, ((c + 0.055) / 1.055)^2.4 above, as
 // x^2 * (x^(1/5))^2.
+// Linear light is kept to 2^-20: near black the cube root magnifies its steps.
+constexpr double kLinearOne = 1 << 20;
+
 constexpr std::array<std::uint32_t, 256> MakeLinearTable() {
   std::array<std::uint32_t, 256> table{};
   for (int c = 0; c < 256; ++c) {
@@ -23,7 +26,7 @@ constexpr std::array<std::uint32_t, 256> MakeLinearTable() {
       const double root = FifthRoot(x);
       linear = x * x * root * root;
     }
-    table[c] = static_cast<std::uint32_t>(linear * 65536.0 + 0.5);
+    table[c] = static_cast<std::uint32_t>(linear * kLinearOne + 0.5);
   }
   return table;
 }
@@ -36,7 +39,7 @@ constexpr std::uint64_t TableSum(const std::array<std::uint32_t, 256>& table) {
   return sum;
 }
 // Made by the compiler: any build that rounded one entry otherwise stops here.
-static_assert(kLinear[0] == 0 && kLinear[255] == 65536 && TableSum(kLinear) == 5217949,
+static_assert(kLinear[0] == 0 && kLinear[255] == 1 << 20 && TableSum(kLinear) == 83487052,
               "the sRGB table differs from the one every build must share");
 
 // floor(cbrt(v)) for v < 2^51.
@@ -82,10 +85,10 @@ OkLab OkLabOf(ColorRef color) {
   const std::int64_t rgb[3] = {kLinear[RedOf(color)], kLinear[GreenOf(color)], kLinear[BlueOf(color)]};
   std::int64_t cone[3];
   for (int i = 0; i < 3; ++i) {
-    // Linear light times 2^16, weights times 2^16: times 2^32; 2^16 more so
+    // Linear light times 2^20, weights times 2^16: times 2^36; 2^12 more so
     // that the cube root comes out times 2^16.
     const std::int64_t response = kToCone[i][0] * rgb[0] + kToCone[i][1] * rgb[1] + kToCone[i][2] * rgb[2];
-    cone[i] = CubeRoot(static_cast<std::uint64_t>(response) << 16);
+    cone[i] = CubeRoot(static_cast<std::uint64_t>(response) << 12);
   }
   std::int32_t lab[3];
   for (int i = 0; i < 3; ++i) {

@@ -16,7 +16,7 @@ struct OkLab {
   std::int32_t b = 0;
 };
 
-// The sRGB component's linear light times 65536 (0 to 65536).
+// The sRGB component's linear light times 2^20 (0 to 1048576).
 std::uint32_t LinearOfComponent(std::uint8_t component);
 
 OkLab OkLabOf(ColorRef color);

@@ -17,8 +17,9 @@ constexpr ColorRef kRed = MakeColor(200, 30, 20);
 constexpr ColorRef kNavy = MakeColor(10, 20, 90);
 constexpr ColorRef kCream = MakeColor(250, 240, 200);
 
-// A table where code 'A' inks the top half, 'B' the left half, ' ' nothing,
-// and the other codes random shapes (no complement of 'A' or 'B').
+// A table where code 'A' inks the top half, 'B' the left half, 'C' the top
+// row, ' ' nothing, and the other codes random shapes (no complement of 'A'
+// or 'B').
 GlyphMaskTable SmallTable() {
   std::mt19937 rng(3);
   GlyphMaskTable table = TableOfRandomDensities(rng);
@@ -26,10 +27,11 @@ GlyphMaskTable SmallTable() {
   for (int j = 0; j < CELL_PIXELS; ++j) {
     table.rows['A'][j] = j < CELL_PIXELS / 2 ? 1 : 0;
     table.rows['B'][j] = j % CELL_WIDTH < 4 ? 1 : 0;
+    table.rows['C'][j] = j < CELL_WIDTH ? 1 : 0;
   }
   // Nothing else close to them, so the answers are sure.
   for (int code = 1; code < GLYPH_CODES; ++code) {
-    if (code == 'A' || code == 'B' || code == ' ') continue;
+    if (code == 'A' || code == 'B' || code == 'C' || code == ' ') continue;
     int ink = 0;
     for (auto bit : table.rows[code]) ink += bit;
     if (ink == 0) table.rows[code][code % CELL_PIXELS] = 1;
@@ -81,8 +83,8 @@ TEST(CellColors, ForegroundOfAGlyphWithoutInkIsTheCellMean) {
   const ColoredArt art = ForegroundColoredCells(ColorPicture{pixels.data(), 3, 2}, TextOf(" ", 1), table);
   ASSERT_EQ(art.cells.size(), 1u);
   EXPECT_EQ(art.cells[0].foreground, MakeColor(105, 25, 55));
-  // Under A's ink only the top row's pixels lie inside.
-  const ColoredArt top = ForegroundColoredCells(ColorPicture{pixels.data(), 3, 2}, TextOf("A", 1), table);
+  // Under C's ink only the top row's pixels.
+  const ColoredArt top = ForegroundColoredCells(ColorPicture{pixels.data(), 3, 2}, TextOf("C", 1), table);
   EXPECT_EQ(top.cells[0].foreground, kRed);
 }
 

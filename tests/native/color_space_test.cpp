@@ -45,7 +45,7 @@ std::vector<ColorRef> SomeColors() {
 
 TEST(ColorSpace, LinearTableFollowsTheSrgbCurve) {
   for (unsigned c = 0; c < 256; ++c) {
-    EXPECT_NEAR(LinearOfComponent(static_cast<std::uint8_t>(c)), Linear(c) * 65536.0, 0.5 + 1e-9) << c;
+    EXPECT_NEAR(LinearOfComponent(static_cast<std::uint8_t>(c)), Linear(c) * 1048576.0, 0.5 + 1e-9) << c;
   }
 }
 

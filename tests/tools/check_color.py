@@ -130,12 +130,14 @@ class SpanCells(HTMLParser):
     def __init__(self):
         super().__init__(convert_charrefs=True)
         self.in_pre = False
+        self.at_start = False
         self.style = {}
         self.rows = [[]]
 
     def handle_starttag(self, tag, attrs):
         if tag == "pre":
             self.in_pre = True
+            self.at_start = True  # HTML drops a newline right after <pre>
         elif tag == "span" and self.in_pre:
             self.style = dict(part.split(":") for part in dict(attrs)["style"].split(";"))
 
@@ -148,6 +150,9 @@ class SpanCells(HTMLParser):
     def handle_data(self, data):
         if not self.in_pre:
             return
+        if self.at_start and data.startswith("\n"):
+            data = data[1:]
+        self.at_start = False
         for ch in data:
             if ch == "\n":
                 self.rows.append([])
