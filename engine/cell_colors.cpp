@@ -149,6 +149,15 @@ CellBits SplitOf(const CellPixels& cell, ColorSplit split) {
   return TwoMeansSplit(cell);
 }
 
+// The squared RGB error of the cell painted with `ink` in the colours of `painted`.
+int PaintedError(const CellPixels& cell, const CellBits& ink, const ColoredCell& painted) {
+  int error = 0;
+  for (int k = 0; k < cell.count; ++k) {
+    error += SquaredDistance(cell.colors[k], HasBit(ink, cell.places[k]) ? painted.foreground : painted.background);
+  }
+  return error;
+}
+
 std::array<CellBits, GLYPH_CODES> MasksOf(const GlyphMaskTable& table) {
   std::array<CellBits, GLYPH_CODES> masks;
   for (int code = 0; code < GLYPH_CODES; ++code) masks[code] = CellBitsFromMask(table.rows[code]);
@@ -183,7 +192,7 @@ ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view 
 }
 
 ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
-                         ColorSplit split) {
+                         ColorSplit split, GlyphPick pick) {
   ColoredArt art = EmptyArt(picture);
   const std::array<CellBits, GLYPH_CODES> masks = MasksOf(table);
   const std::uint8_t blank = matcher.Match(CellBits{});
@@ -206,6 +215,12 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
       };
       out.code = distance(light, inverse) < distance(dark, direct) ? inverse : direct;
       MeansUnder(cell, masks[out.code], out.foreground, out.background);
+      if (pick == GlyphPick::kColorError && direct != inverse) {
+        // The other winner, when it paints the cell nearer its pixels.
+        ColoredCell other{static_cast<std::uint8_t>(out.code == direct ? inverse : direct), 0, 0};
+        MeansUnder(cell, masks[other.code], other.foreground, other.background);
+        if (PaintedError(cell, masks[other.code], other) < PaintedError(cell, masks[out.code], out)) out = other;
+      }
     }
   }
   return art;

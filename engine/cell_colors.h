@@ -56,12 +56,17 @@ enum class ColorSplit {
 };
 inline constexpr ColorSplit kDefaultColorSplit = ColorSplit::kTwoMeans;
 
+// Between the split's glyph and its complement's: the better bit agreement,
+// or the smaller colour error of the cell painted in each one's means.
+enum class GlyphPick { kAgreement, kColorError };
+inline constexpr GlyphPick kDefaultGlyphPick = GlyphPick::kColorError;
+
 // `fgbg`: each cell split in two, the matcher's glyph for the split or for its
 // complement, whichever agrees better (the lower code, the split itself on a
 // tie); foreground and background are the means of the pixels under the
 // glyph's ink and under the rest.
 ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
-                         ColorSplit split = kDefaultColorSplit);
+                         ColorSplit split = kDefaultColorSplit, GlyphPick pick = kDefaultGlyphPick);
 
 // Colours into the mode's: the nearest palette entry with 16 and 256 colours.
 void ReduceToColorMode(ColoredArt& art, ColorMode mode);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "bench_support.h"
 #include "engine/cell_colors.h"
@@ -26,13 +27,15 @@ bool RunColorBench(const GlyphMaskTable& table, const std::vector<std::string>& 
     std::printf("%s, %d x %d pixels: RMS RGB error of the painted art, CPU ms\n", path.c_str(), bench.width,
                 bench.height);
     const auto report = [&](const char* name, const ColoredArt& art, const RunTime& time) {
-      std::printf("  %-16s %7.3f %9.2f\n", name, std::sqrt(PaintedSquaredError(picture, art, table) / pixels),
+      std::printf("  %-24s %7.3f %9.2f\n", name, std::sqrt(PaintedSquaredError(picture, art, table) / pixels),
                   time.cpu * 1000);
     };
     for (const auto& s : splits) {
-      ColoredArt art;
-      const RunTime time = TimeRuns([&] { art = TwoColorCells(picture, matcher, table, s.split); });
-      report(s.name, art, time);
+      for (const GlyphPick pick : {GlyphPick::kAgreement, GlyphPick::kColorError}) {
+        ColoredArt art;
+        const RunTime time = TimeRuns([&] { art = TwoColorCells(picture, matcher, table, s.split, pick); });
+        report((std::string(s.name) + (pick == GlyphPick::kAgreement ? ", bits" : ", colour")).c_str(), art, time);
+      }
     }
     ColoredArt best;
     const RunTime time =
