@@ -46,7 +46,7 @@ CASES = [
     ("encoding with html", ["convert", "--format", "html", "--encoding", "cp1252", "PIC"], 2, "for --format text only"),
     ("newline with png", ["convert", "--format", "png", "--newline", "lf", "--output", "OUT", "PIC"], 2, "for --format text only"),
     ("color unknown", ["convert", "--color", "yes", "PIC"], 2, "--color must be one of none, 16, 256, truecolor, auto"),
-    ("color empty", ["convert", "--color", "", "PIC"], 2, "--color must be one of"),
+    ("color empty", ["convert", "--color", "", "PIC"], 2, "--color needs a value"),
     ("color in capitals", ["convert", "--color", "TrueColor", "PIC"], 2, "--color must be one of"),
     ("color missing", ["convert", "PIC", "--color"], 2, "--color needs a value"),
     ("color twice", ["convert", "--color", "16", "--color", "256", "PIC"], 2, "more than once"),
