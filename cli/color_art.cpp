@@ -13,7 +13,7 @@ std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, con
   as_it_is.invert = false;
   std::optional<HeldPicture> held = HoldPicture(picture, as_it_is, error);
   if (!held) return std::nullopt;
-  ColorPictureArt result{{}, mode, 0, held->width, held->height};
+  ColorPictureArt result{{}, mode, -1, held->width, held->height};
   const ColorPicture colors{held->pixels.data(), held->width, held->height};
   if (options.color_cells == ColorCells::kForeground) {
     // The glyphs of the black-and-white conversion: inverted for the matcher

@@ -14,7 +14,7 @@
 struct ColorPictureArt {
   ColoredArt art;
   ColorMode mode = ColorMode::kTrueColor;
-  int threshold = 0;  // the threshold used (`fg` only)
+  int threshold = -1;  // the threshold used; -1 with `fgbg`, which has none
   int width = 0;      // the picture's size as converted (resized)
   int height = 0;
 };

@@ -98,9 +98,11 @@ class Conversion {
       if (destination.empty()) EnableTerminalColors();
     }
     if (options_.verbose) {
+      const std::string how = threshold < 0 ? "two colours a cell"
+                                            : "threshold " + std::to_string(threshold) +
+                                                  (options_.picture.automatic_threshold ? " (automatic)" : "");
       progress_.Message(Prefixed("'" + shown + "': " + std::to_string(width) + " x " + std::to_string(height) +
-                                 " pixels, threshold " + std::to_string(threshold) +
-                                 (options_.picture.automatic_threshold ? " (automatic)" : "")));
+                                 " pixels, " + how));
     }
     if (!bytes) return Failed("'" + shown + "': " + error);
     bool written = false;
