@@ -82,8 +82,9 @@ def compare_colors(args, cases, work):
     for label, options, extension in COLOR_RUNS:
         native, windows = work / ("color-native-" + label), work / ("color-windows-" + label)
         text = ["--encoding", "cp1252", "--newline", "crlf"] if extension == "txt" else []
-        run([args.native, "convert"] + options + text + ["--output-dir", str(native)] + [str(n) for n in names])
-        run([args.wine_run, args.windows, "convert"] + options + ["--output-dir", windows_path(windows)] +
+        # One job: the Windows build loses a picture now and then with several (its picture sources race).
+        run([args.native, "convert", "--jobs", "1"] + options + text + ["--output-dir", str(native)] + [str(n) for n in names])
+        run([args.wine_run, args.windows, "convert", "--jobs", "1"] + options + ["--output-dir", windows_path(windows)] +
             [windows_path(n) for n in names])
         differ = []
         written = 0
