@@ -15,5 +15,13 @@ bool WriteStandardOutput(std::string_view bytes);
 // its Unicode interface so that it shows the same characters.
 bool WriteTextToStandardOutput(std::string_view bytes, std::string_view utf8);
 
+// Whether standard output is a terminal (or a console window).
+bool StandardOutputIsTerminal();
+
+// Before coloured text goes to standard output: a Windows console window is
+// told to read the escapes (virtual-terminal processing); a terminal reads
+// them anyway.
+void EnableTerminalColors();
+
 // Whether standard error is a terminal (a progress display makes sense there).
 bool StandardErrorIsTerminal();

@@ -11,6 +11,8 @@
 #include "cli/batch_plan.h"
 #include "cli/cli_command.h"
 #include "cli/cli_engine.h"
+#include "cli/color_art.h"
+#include "cli/color_choice.h"
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/convert_options.h"
@@ -68,20 +70,42 @@ class Conversion {
     // Natively a picture is decoded as it is converted: "loading" is the
     // recognition and the header, "conversion" the decoding and matching.
     stats_.EndPhase("loading");
-    std::string error;
-    std::optional<PictureText> art = conversion.Convert(*picture, matcher_, error);
-    picture.reset();  // the Windows build's source slot is free for the next picture
-    if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
-    stats_.EndPhase("conversion");
-    if (options_.verbose) {
-      progress_.Message(Prefixed("'" + shown + "': " + std::to_string(art->width) + " x " +
-                                 std::to_string(art->height) + " pixels, threshold " + std::to_string(art->threshold) +
-                                 (options_.picture.automatic_threshold ? " (automatic)" : "")));
-    }
-    const std::string title = shown == "-" ? kStandardInputName : std::filesystem::path(shown).filename().string();
-    std::optional<ArtBytes> bytes = FormatArt(*art, options_, TheGlyphMaskTable(), title, error);
-    if (!bytes) return Failed("'" + shown + "': " + error);
     const std::string& destination = destinations_[i];
+    const ColorMode mode =
+        ResolveColorMode(options_.color, destination.empty() && StandardOutputIsTerminal(), EnvironmentValue);
+    const std::string title = shown == "-" ? kStandardInputName : std::filesystem::path(shown).filename().string();
+    std::string error;
+    std::optional<ArtBytes> bytes;
+    int width = 0, height = 0, threshold = 0;
+    if (mode == ColorMode::kNone) {
+      std::optional<PictureText> art = conversion.Convert(*picture, matcher_, error);
+      picture.reset();  // the Windows build's source slot is free for the next picture
+      if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
+      stats_.EndPhase("conversion");
+      width = art->width;
+      height = art->height;
+      threshold = art->threshold;
+      bytes = FormatArt(*art, options_, TheGlyphMaskTable(), title, error);
+    } else {
+      std::optional<ColorPictureArt> art =
+          ConvertPictureInColor(*picture, conversion, options_, mode, matcher_, TheGlyphMaskTable(), error);
+      picture.reset();
+      if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
+      stats_.EndPhase("conversion");
+      width = art->width;
+      height = art->height;
+      threshold = art->threshold;
+      bytes = FormatColorArt(*art, options_, TheGlyphMaskTable(), title, error);
+      if (destination.empty()) EnableTerminalColors();
+    }
+    if (options_.verbose) {
+      const std::string how = threshold < 0 ? "two colours a cell"
+                                            : "threshold " + std::to_string(threshold) +
+                                                  (options_.picture.automatic_threshold ? " (automatic)" : "");
+      progress_.Message(Prefixed("'" + shown + "': " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels, " + how));
+    }
+    if (!bytes) return Failed("'" + shown + "': " + error);
     bool written = false;
     if (destination.empty() && options_.format == OutputFormat::kText) {
       written = WriteTextToStandardOutput(bytes->bytes, bytes->console_text);
@@ -176,6 +200,15 @@ const CliCommandRegistration kConvert(
      "  --format FMT        text (default), html (a page holding the text) or png (the glyph\n"
      "                      masks of the chosen characters as a picture)\n"
      "  --cell-scale K      with --format png: each pixel K x K (1 to 16, default 1)\n"
+     "  --color MODE        none, 16, 256, truecolor or auto: colours of the picture as ANSI\n"
+     "                      escapes in text, styled spans in HTML, painted cells in PNG.\n"
+     "                      auto (default natively; none on Windows): colour only when\n"
+     "                      standard output is a terminal, as COLORTERM and TERM say it\n"
+     "                      shows; none when NO_COLOR is set or TERM is dumb\n"
+     "  --color-cells HOW   fgbg (default): two colours a cell, the glyph matched to the\n"
+     "                      cell's own split into two colours; fg: the glyphs as without\n"
+     "                      colour, each in the colour under its ink\n"
+     "                      (glyphwright-cli convert --color truecolor --columns 100 photo.jpg)\n"
      "  --output FILE       write the result of the one picture to FILE\n"
      "  --output-dir DIR    write DIR/<name>.<txt|html|png> for each picture\n"
      "  --jobs N            convert N pictures at a time (default: one per processor)\n"

@@ -14,7 +14,7 @@ std::vector<KnownOption> ConvertOptionList() {
   std::vector<KnownOption> options = kPictureOptions;
   for (const KnownOption& option : std::initializer_list<KnownOption>{
            {"--charset", true}, {"--encoding", true}, {"--newline", true}, {"--format", true},
-           {"--cell-scale", true}, {"--output", true}, {"--output-dir", true}, {"--jobs", true},
+           {"--cell-scale", true}, {"--color", true}, {"--color-cells", true}, {"--output", true}, {"--output-dir", true}, {"--jobs", true},
            {"--quiet", false}, {"--verbose", false}, {"--stats", false}}) {
     options.push_back(option);
   }
@@ -111,6 +111,17 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
     error = ReadChoice<OutputFormat>(
         parsed, "--format", {{"text", OutputFormat::kText}, {"html", OutputFormat::kHtml}, {"png", OutputFormat::kPng}},
         options.format);
+  }
+  if (error.empty()) {
+    error = ReadChoice<ColorChoice>(parsed, "--color",
+                                    {{"none", ColorChoice::kNone}, {"16", ColorChoice::k16}, {"256", ColorChoice::k256},
+                                     {"truecolor", ColorChoice::kTrueColor}, {"auto", ColorChoice::kAuto}},
+                                    options.color);
+  }
+  if (error.empty()) {
+    error = ReadChoice<ColorCells>(parsed, "--color-cells",
+                                   {{"fg", ColorCells::kForeground}, {"fgbg", ColorCells::kForegroundBackground}},
+                                   options.color_cells);
   }
   if (!error.empty()) return error;
   if (parsed.Has("--cell-scale")) {

@@ -6,6 +6,7 @@
 
 #include "cli/command_line.h"
 #include "cli/picture_options.h"
+#include "engine/cell_colors.h"
 #include "engine/character_sets.h"
 #include "engine/picture_conversion.h"
 #include "output/text_encoding.h"
@@ -22,6 +23,15 @@ inline constexpr TextEncoding kDefaultEncoding = TextEncoding::kUtf8;
 inline constexpr Newline kDefaultNewline = Newline::kLf;
 #endif
 
+// --color: the Windows build keeps its plain bytes unless asked; natively
+// colour goes to a terminal that can show it.
+enum class ColorChoice { kAuto, kNone, k16, k256, kTrueColor };
+#ifdef _WIN32
+inline constexpr ColorChoice kDefaultColorChoice = ColorChoice::kNone;
+#else
+inline constexpr ColorChoice kDefaultColorChoice = ColorChoice::kAuto;
+#endif
+
 inline constexpr int kMaximumTextSide = 32767;  // columns or rows
 inline constexpr int kMaximumJobs = 256;
 
@@ -32,6 +42,8 @@ struct ConvertOptions {
   Newline newline = kDefaultNewline;
   OutputFormat format = OutputFormat::kText;
   int cell_scale = 1;
+  ColorChoice color = kDefaultColorChoice;
+  ColorCells color_cells = ColorCells::kForegroundBackground;
   std::string output;      // a file; empty: standard output
   std::string output_dir;  // a folder for one result per picture
   std::string font;

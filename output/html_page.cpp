@@ -1,13 +1,11 @@
 #include "output/html_page.h"
 
-namespace {
-
 // Markup characters and both quotes become references. A CR becomes one too:
 // HTML turns a raw CR (and CR LF) into LF before parsing, but keeps &#13;.
 // NUL is dropped by HTML in every spelling but &#0;, which reads as U+FFFD.
 // Everything else, controls and C1 characters included, passes through raw:
 // a reference to U+0080..U+009F would be read as a Windows-1252 character.
-void AppendEscaped(std::string& out, std::string_view text) {
+void AppendHtmlEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -21,6 +19,8 @@ void AppendEscaped(std::string& out, std::string_view text) {
     }
   }
 }
+
+namespace {
 
 // The cell is 8 x 13. The font size is the cell height, so a line of text is
 // exactly one row of cells; a monospace face is about 0.6 em wide, 7.8 px at
@@ -37,10 +37,17 @@ constexpr std::string_view kStyle =
 }  // namespace
 
 std::string HtmlPage(std::string_view utf8_text, std::string_view title, bool inverted) {
+  std::string markup;
+  markup.reserve(utf8_text.size() + utf8_text.size() / 8);
+  AppendHtmlEscaped(markup, utf8_text);
+  return HtmlPageAround(markup, title, inverted);
+}
+
+std::string HtmlPageAround(std::string_view pre_markup, std::string_view title, bool inverted) {
   std::string page;
-  page.reserve(utf8_text.size() + utf8_text.size() / 8 + 1024);
+  page.reserve(pre_markup.size() + 1024);
   page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
-  AppendEscaped(page, title);
+  AppendHtmlEscaped(page, title);
   page += "</title>\n<style>\n";
   page += kStyle;
   page += inverted ? "html, body { color: #fff; background: #000; }\n"
@@ -48,7 +55,7 @@ std::string HtmlPage(std::string_view utf8_text, std::string_view title, bool in
   // HTML drops one newline right after <pre>: this one, so a newline that
   // starts the text stays.
   page += "</style>\n</head>\n<body><pre>\n";
-  AppendEscaped(page, utf8_text);
+  page += pre_markup;
   page += "</pre></body>\n</html>\n";
   return page;
 }

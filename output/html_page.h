@@ -9,3 +9,9 @@
 // no way to carry U+0000, so it comes out as U+FFFD. Black on white, white
 // on black when `inverted`.
 std::string HtmlPage(std::string_view utf8_text, std::string_view title, bool inverted);
+
+// Markup characters, quotes, CR and NUL of `text` as references (the page's own rule).
+void AppendHtmlEscaped(std::string& out, std::string_view text);
+
+// The same page around `pre_markup`, the <pre>'s content already escaped.
+std::string HtmlPageAround(std::string_view pre_markup, std::string_view title, bool inverted);

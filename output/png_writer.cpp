@@ -46,7 +46,11 @@ void PackRow(const std::uint8_t* pixels, int width, std::uint8_t* packed) {
   }
 }
 
-bool WritePng(const GreyPicture& picture, std::uint8_t* packed_row, std::string* file) {
+// `row(y)` gives row y as libpng takes it for the depth and colour type.
+using RowAt = const std::uint8_t* (*)(void* context, png_uint_32 y);
+
+bool WritePng(png_uint_32 width, png_uint_32 height, int depth, int color_type, RowAt row, void* context,
+              std::string* file) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpToRecoveryPoint, IgnoreWarning);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -62,36 +66,58 @@ bool WritePng(const GreyPicture& picture, std::uint8_t* packed_row, std::string*
   // otherwise; the art can be wider than that.
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png_set_write_fn(png, file, AppendToFile, FlushNothing);
-  const auto width = static_cast<png_uint_32>(picture.width);
-  const auto height = static_cast<png_uint_32>(picture.height);
-  png_set_IHDR(png, info, width, height, packed_row ? 1 : 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, depth, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  const std::uint8_t* row = picture.pixels.data();
-  for (png_uint_32 y = 0; y < height; ++y, row += width) {
-    if (packed_row) {
-      PackRow(row, picture.width, packed_row);
-      png_write_row(png, packed_row);
-    } else {
-      png_write_row(png, row);
-    }
-  }
+  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row(context, y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
+bool HasPixelsOfSize(int width, int height, std::size_t bytes_per_pixel, std::size_t bytes) {
+  return width > 0 && height > 0 &&
+         std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) * bytes_per_pixel ==
+             bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> EncodeGreyPng(const GreyPicture& picture) {
-  if (picture.width <= 0 || picture.height <= 0 ||
-      std::uint64_t{static_cast<std::uint32_t>(picture.width)} * static_cast<std::uint32_t>(picture.height) !=
-          picture.pixels.size()) {
+  if (!HasPixelsOfSize(picture.width, picture.height, 1, picture.pixels.size())) return std::nullopt;
+  struct Rows {
+    const GreyPicture& picture;
+    std::vector<std::uint8_t> packed;  // empty: 8-bit rows as they are
+  } rows{picture, {}};
+  if (IsBlackAndWhite(picture)) rows.packed.resize((static_cast<std::size_t>(picture.width) + 7) / 8);
+  const RowAt row = [](void* context, png_uint_32 y) -> const std::uint8_t* {
+    auto& rows = *static_cast<Rows*>(context);
+    const std::uint8_t* pixels = rows.picture.pixels.data() + std::size_t{y} * rows.picture.width;
+    if (rows.packed.empty()) return pixels;
+    PackRow(pixels, rows.picture.width, rows.packed.data());
+    return rows.packed.data();
+  };
+  std::string file;
+  if (!WritePng(static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+                rows.packed.empty() ? 8 : 1, PNG_COLOR_TYPE_GRAY, row, &rows, &file)) {
     return std::nullopt;
   }
-  std::vector<std::uint8_t> packed_row;
-  if (IsBlackAndWhite(picture)) packed_row.resize((static_cast<std::size_t>(picture.width) + 7) / 8);
+  return file;
+}
+
+std::optional<std::string> EncodeRgbPng(const RgbPicture& picture) {
+  if (!HasPixelsOfSize(picture.width, picture.height, 3, picture.pixels.size())) return std::nullopt;
+  struct Rows {
+    const RgbPicture& picture;
+  } rows{picture};
+  const RowAt row = [](void* context, png_uint_32 y) -> const std::uint8_t* {
+    const RgbPicture& picture = static_cast<Rows*>(context)->picture;
+    return picture.pixels.data() + std::size_t{y} * picture.width * 3;
+  };
   std::string file;
-  if (!WritePng(picture, packed_row.empty() ? nullptr : packed_row.data(), &file)) return std::nullopt;
+  if (!WritePng(static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                PNG_COLOR_TYPE_RGB, row, &rows, &file)) {
+    return std::nullopt;
+  }
   return file;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A grey picture as the bytes of a PNG file, encoded in memory with libpng.
+// A grey or colour picture as the bytes of a PNG file, encoded in memory with libpng.
 #include <optional>
 #include <string>
 
@@ -11,3 +11,13 @@
 // its pixels do not fill width x height, or libpng fails (out of memory).
 // Safe to call from several threads at once.
 std::optional<std::string> EncodeGreyPng(const GreyPicture& picture);
+
+// Red, green, blue bytes, row by row, top row first.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// 8-bit RGB. Nothing as for EncodeGreyPng.
+std::optional<std::string> EncodeRgbPng(const RgbPicture& picture);

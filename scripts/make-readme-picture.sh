@@ -3,7 +3,8 @@
 # the photo testorig.jpg of the libjpeg-turbo sources (part of the
 # Independent JPEG Group's distribution, whose licence allows it to be
 # redistributed) beside its text art, drawn by the native glyphwright-cli
-# with --format png, so it shows the glyphs the matcher chose.
+# with --format png, so it shows the glyphs the matcher chose; and
+# docs/images/rose-in-color.png, the same art beside its --color truecolor form.
 #
 #   scripts/make-readme-picture.sh        (after scripts/setup.sh)
 set -euo pipefail
@@ -23,3 +24,9 @@ convert "$photo" -resize 679x "$work/photo.png"
 convert "$work/photo.png" "$work/art.png" -background white -gravity north +append \
   -bordercolor white -border 12 -strip "$out"
 gw_log "wrote $out"
+
+colored=$GW_REPO/docs/images/rose-in-color.png
+"$cli" convert --color truecolor --charset ascii --columns 85 --format png --output "$work/color.png" "$photo"
+convert "$work/art.png" "$work/color.png" -background white -gravity north +append \
+  -bordercolor white -border 12 -strip "$colored"
+gw_log "wrote $colored"

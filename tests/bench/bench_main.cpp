@@ -5,11 +5,14 @@
 //                                            (Windows) per-pixel method against the fast path, the
 //                                            stages, the matchers, the preview, the progress updates
 //   gw_bench masks [FONT]                    (native) building the glyph mask table, whole and by stage
+//   gw_bench colors MASKS.txt PICTURE.ppm...  the two-colour cells' splits against the full search
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
+#include "color_bench.h"
 #include "matcher_bench.h"
 #ifdef _WIN32
 #include "conversion_bench_win.h"
@@ -38,9 +41,19 @@ int RunMatcherSection(const std::string& masks_path, const std::string& picture_
   return agree ? 0 : 1;
 }
 
+int RunColorSection(const std::string& masks_path, const std::vector<std::string>& pictures) {
+  GlyphMaskTable table;
+  if (!ReadMaskTable(masks_path, table)) {
+    std::fprintf(stderr, "gw_bench: '%s' is not a mask table\n", masks_path.c_str());
+    return 1;
+  }
+  return RunColorBench(table, pictures) ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: gw_bench matcher MASKS.txt PICTURE.ppm\n"
+               "       gw_bench colors MASKS.txt PICTURE.ppm...\n"
                "       gw_bench convert [--no-window] PICTURE   (Windows build)\n"
                "       gw_bench masks [FONT]                    (native build)\n");
   return 2;
@@ -50,6 +63,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "matcher") == 0) return RunMatcherSection(argv[2], argv[3]);
+  if (argc >= 4 && std::strcmp(argv[1], "colors") == 0) {
+    return RunColorSection(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+  }
 #ifdef _WIN32
   if (argc == 3 && std::strcmp(argv[1], "convert") == 0) return RunConversionBench(argv[2], true);
   if (argc == 4 && std::strcmp(argv[1], "convert") == 0 && std::strcmp(argv[2], "--no-window") == 0) {

@@ -127,3 +127,31 @@ TEST_F(PngWriterTest, IdentifyReadsTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colour pictures: 8-bit RGB, decoded back to the same pixels.
+TEST_F(PngWriterTest, ColorPicturesDecodeBackToThePixels) {
+  for (const auto& [width, height] : {std::pair{1, 1}, {7, 3}, {64, 26}}) {
+    std::mt19937 rng(static_cast<unsigned>(width));
+    std::uniform_int_distribution<int> any(0, 255);
+    RgbPicture picture{width, height, {}};
+    std::vector<Rgb> expected;
+    for (int i = 0; i < width * height; ++i) {
+      const Rgb pixel{static_cast<std::uint8_t>(any(rng)), static_cast<std::uint8_t>(any(rng)),
+                      static_cast<std::uint8_t>(any(rng))};
+      picture.pixels.insert(picture.pixels.end(), {pixel.r, pixel.g, pixel.b});
+      expected.push_back(pixel);
+    }
+    const std::optional<std::string> file = EncodeRgbPng(picture);
+    ASSERT_TRUE(file) << width;
+    const Bytes bytes = AsBytes(*file);
+    EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_RGB) << width;
+    const std::optional<DecodedPicture> decoded = Decode(bytes, "color.png");
+    ASSERT_TRUE(decoded) << width;
+    EXPECT_EQ(decoded->Pixels(), expected) << width;
+  }
+  EXPECT_FALSE(EncodeRgbPng(RgbPicture{2, 2, std::vector<std::uint8_t>(11, 0)}));
+}
+
+}  // namespace

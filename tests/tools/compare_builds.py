@@ -27,6 +27,10 @@ the engine's paths that matter (for the slow emulated build).
 --font FACE gives a native build that face (a Windows build takes its
 prefix's: GW_MONO_FACE when the prefix was made).
 
+Every colour mode (--color 16, 256 and truecolor, --color-cells fg and fgbg)
+is compared too over the converted pictures, one call of each build a mode,
+and truecolor also as HTML and PNG.
+
 Exit status 0 when all agree, 1 otherwise, 77 (skipped) without the sources.
 """
 import argparse
@@ -41,6 +45,12 @@ import compare_decodes  # noqa: E402
 import gwtools  # noqa: E402
 
 PAIRS_PER_RUN = 40  # keeps the Windows command line well below its limit
+# The colour conversions compared: (label, options, result extension).
+COLOR_RUNS = [("%s-%s" % (mode, cells), ["--color", mode, "--color-cells", cells], "txt")
+              for mode in ("16", "256", "truecolor") for cells in ("fgbg", "fg")]
+COLOR_RUNS += [("truecolor-html", ["--color", "truecolor", "--format", "html"], "html"),
+               ("truecolor-png", ["--color", "truecolor", "--format", "png"], "png"),
+               ("256-resized", ["--color", "256", "--columns", "23"], "txt")]
 # name -> why the builds may differ there.
 EXCEPTIONS = {}
 
@@ -168,6 +178,37 @@ def same_run(runs, what):
     return None
 
 
+def compare_colors(builds, cases, work):
+    """Each colour run over the pictures, one call of each build; the number of runs that differ."""
+    # Numbered copies: samples of one name in two folders would give one result name.
+    (work / "color-pictures").mkdir()
+    names = []
+    for i, case in enumerate(cases):
+        if (work / case.relative).exists():
+            names.append("color-pictures/%d.pic" % i)
+            shutil.copyfile(work / case.relative, work / names[-1])
+    failed = 0
+    for label, options, extension in COLOR_RUNS:
+        for build in builds:
+            text = build.convert_args() if extension == "txt" else []
+            # One job: the Windows build loses a picture now and then with several (its picture sources race).
+            build.run(["convert", "--jobs", "1"] + options + text + ["--output-dir", "%s-color-%s" % (build.name, label)] +
+                      names, cwd=work)
+        differ = []
+        written = 0
+        for name in names:
+            stem = Path(name).stem + "." + extension
+            a, b = [work / ("%s-color-%s" % (build.name, label)) / stem for build in builds]
+            if a.exists() != b.exists() or (a.exists() and a.read_bytes() != b.read_bytes()):
+                differ.append(name)
+            written += a.exists()
+        ok = not differ and written > 0
+        failed += not ok
+        print("%-4s color %-44s %d results%s" % ("ok" if ok else "FAIL", label, written,
+                                                  ", differ: %s" % differ[:20] if differ else ""))
+    return failed
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", nargs="+", action="append", required=True, metavar="NAME PROGRAM [RUNNER]",
@@ -257,6 +298,8 @@ def main():
         ok, what = same_file(builds, "t%d.txt" % t, True)
         failed += not ok
         print("%-4s %-48s convert: %s" % ("ok" if ok else "FAIL", "--threshold %d %s" % (t, THRESHOLD_PHOTO), what))
+
+    failed += compare_colors(builds, converted, work)
 
     print("%s and %s: masks, pixels of %d pictures, %d conversions; %d failed (results in %s)" % (
         builds[0].name, builds[1].name, len(cases), len(conversions), failed, work))

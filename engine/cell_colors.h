@@ -1,0 +1,75 @@
+#pragma once
+// The colours of the art's cells, taken from the picture under each cell.
+// Two ways: the glyphs as the black-and-white conversion chooses them, each
+// in the mean colour of the pixels under its ink (`fg`); or two colours per
+// cell, the glyph matched to the cell's own split into two groups of pixels
+// (`fgbg`). Integer means, so every build gives the same colours.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/glyph_mask_table.h"
+#include "engine/glyph_matcher.h"
+#include "imaging/color.h"
+
+enum class ColorMode { kNone, k16, k256, kTrueColor };
+enum class ColorCells { kForeground, kForegroundBackground };
+
+// A cell's colour as written: 0x00BBGGRR in truecolor, an entry of xterm's
+// palette with 16 and 256 colours, or the terminal's own.
+using CellColor = std::uint32_t;
+inline constexpr CellColor kTerminalColor = 0xFF000000u;
+
+struct ColoredCell {
+  std::uint8_t code = ' ';
+  CellColor foreground = kTerminalColor;
+  CellColor background = kTerminalColor;
+};
+
+// Rows of cells, top row first; the cells are laid out as the text's.
+struct ColoredArt {
+  int cells_per_row = 0;
+  int rows = 0;
+  std::vector<ColoredCell> cells;
+};
+
+// The picture the cells are taken from: `width` x `height` colours, row by
+// row. Cells reach past its right and bottom edges as the text's do; only
+// pixels inside it give colours, and a cell with none keeps the terminal's.
+struct ColorPicture {
+  const ColorRef* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+// `fg`: the codes of `text` (rows of cells, each followed by CR LF, as the
+// conversion makes it), each in the mean colour of the pixels under its
+// glyph's ink, or of the whole cell when the glyph has no ink there; the
+// background stays the terminal's.
+ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view text, const GlyphMaskTable& table);
+
+// How `fgbg` splits a cell's pixels into the two groups the glyph is matched to.
+enum class ColorSplit {
+  kLumaMean,       // luma below the cell's mean luma, against the rest
+  kTwoMeans,       // two-means clustering in RGB, started from the luma split
+  kWidestChannel,  // the component with the widest range, cut at its midpoint
+};
+inline constexpr ColorSplit kDefaultColorSplit = ColorSplit::kTwoMeans;
+
+// Between the split's glyph and its complement's: the better bit agreement,
+// or the smaller colour error of the cell painted in each one's means.
+enum class GlyphPick { kAgreement, kColorError };
+inline constexpr GlyphPick kDefaultGlyphPick = GlyphPick::kColorError;
+
+// `fgbg`: each cell split in two, the matcher's glyph for the split or for its
+// complement, whichever agrees better (the lower code, the split itself on a
+// tie); foreground and background are the means of the pixels under the
+// glyph's ink and under the rest.
+ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
+                         ColorSplit split = kDefaultColorSplit, GlyphPick pick = kDefaultGlyphPick);
+
+// Colours into the mode's: the nearest palette entry with 16 and 256 colours.
+void ReduceToColorMode(ColoredArt& art, ColorMode mode);
+
+// The RGB a cell colour of `mode` shows; `terminal` for the terminal's own.
+ColorRef ShownColor(CellColor color, ColorMode mode, ColorRef terminal);

@@ -1,0 +1,68 @@
+#include "output/ansi_text.h"
+
+namespace {
+
+void AppendNumber(std::string& out, unsigned number) { out += std::to_string(number); }
+
+// One colour's parameters: `base` is 30 for a foreground, 40 for a background.
+void AppendColor(std::string& out, CellColor color, ColorMode mode, unsigned base) {
+  if (mode == ColorMode::k16) {
+    AppendNumber(out, color < 8 ? base + color : base + 60 + (color - 8));
+  } else if (mode == ColorMode::k256) {
+    AppendNumber(out, base + 8);
+    out += ";5;";
+    AppendNumber(out, color);
+  } else {
+    AppendNumber(out, base + 8);
+    out += ";2;";
+    AppendNumber(out, RedOf(color));
+    out += ';';
+    AppendNumber(out, GreenOf(color));
+    out += ';';
+    AppendNumber(out, BlueOf(color));
+  }
+}
+
+// The escape from the colours `from` to `to`: a colour going back to the
+// terminal's own needs a reset, after which the other is set again.
+void AppendChange(std::string& out, const ColoredCell& from, const ColoredCell& to, ColorMode mode) {
+  const bool reset = (to.foreground == kTerminalColor && from.foreground != kTerminalColor) ||
+                     (to.background == kTerminalColor && from.background != kTerminalColor);
+  std::string parameters = reset ? "0" : "";
+  const auto add = [&](CellColor was, CellColor now, unsigned base) {
+    if (now == kTerminalColor || (now == was && !reset)) return;
+    if (!parameters.empty()) parameters += ';';
+    AppendColor(parameters, now, mode, base);
+  };
+  add(from.foreground, to.foreground, 30);
+  add(from.background, to.background, 40);
+  out += "\x1b[";
+  out += parameters;
+  out += 'm';
+}
+
+}  // namespace
+
+std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding encoding, Newline newline) {
+  std::string out;
+  out.reserve(art.cells.size() * 12);
+  const char* line_break = newline == Newline::kCrLf ? "\x1b[0m\r\n" : "\x1b[0m\n";
+  for (int row = 0; row < art.rows; ++row) {
+    ColoredCell shown;  // each line starts in the terminal's colours
+    for (int column = 0; column < art.cells_per_row; ++column) {
+      const ColoredCell& cell = art.cells[static_cast<std::size_t>(row) * art.cells_per_row + column];
+      if (cell.foreground != shown.foreground || cell.background != shown.background) {
+        AppendChange(out, shown, cell, mode);
+        shown = cell;
+      }
+      if (encoding == TextEncoding::kCp1252) {
+        // A control code would act on the terminal among the escapes.
+        out += Cp1252Character(cell.code) == 0xFFFD ? '?' : static_cast<char>(cell.code);
+      } else {
+        AppendUtf8(out, Cp1252Character(cell.code));
+      }
+    }
+    out += line_break;
+  }
+  return out;
+}

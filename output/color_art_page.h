@@ -1,0 +1,20 @@
+#pragma once
+// Coloured art as an HTML page and as a picture: the same colours the
+// terminal text carries, the terminal's own colours being the page's.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/cell_colors.h"
+#include "engine/glyph_mask_table.h"
+#include "output/png_writer.h"
+
+// The page of HtmlPage, each run of cells of the same colours in one styled
+// <span> (colour and background), the text as UTF-8.
+std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_view title, bool inverted);
+
+// Each cell's glyph mask painted in its colours, each pixel cell_scale x
+// cell_scale; the terminal's colours are black on white (white on black when
+// `inverted`). Nothing on the terms of RenderArtPicture.
+std::optional<RgbPicture> RenderColorArtPicture(const ColoredArt& art, ColorMode mode, const GlyphMaskTable& table,
+                                                bool inverted, int cell_scale);
