@@ -30,7 +30,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import compare_decodes  # noqa: E402
+import gwtools  # noqa: E402
 
 FAILURES = []
 
@@ -252,7 +252,7 @@ def check_blocks(cli, work):
             out = work / ("blocks-%s-%s.png" % (mode, cells))
             result = run(base + ["--format", "png", "--output", str(out), str(picture)])
             check(result.returncode == 0, label + " png: exit %d" % result.returncode)
-            width, height, rgb_bytes = compare_decodes.read_pnm(run(["pngtopam", str(out)]).stdout)
+            width, height, rgb_bytes = gwtools.read_pnm(run(["pngtopam", str(out)]).stdout)
             check((width, height) == (40, 52), label + " png: %d x %d" % (width, height))
             for cy, block_row in enumerate(BLOCKS):
                 for cx, rgb in enumerate(block_row):
