@@ -90,12 +90,12 @@ MASK_LINE = re.compile(rb"^[01]{104}$")
 
 
 class Build:
-    def __init__(self, spec, font, timeout):
-        if len(spec) not in (2, 3):
-            raise SystemExit("compare_builds: --build takes NAME PROGRAM [RUNNER], not %s" % " ".join(spec))
-        self.name = spec[0]
-        self.program = str(Path(spec[1]).resolve())
-        self.runner = [str(Path(spec[2]).resolve())] if len(spec) == 3 else []
+    def __init__(self, described, font, timeout):
+        if len(described) not in (2, 3):
+            raise SystemExit("compare_builds: --build takes NAME PROGRAM [RUNNER], not %s" % " ".join(described))
+        self.name = described[0]
+        self.program = str(Path(described[1]).resolve())
+        self.runner = [str(Path(described[2]).resolve())] if len(described) == 3 else []
         self.native = not self.runner
         self.font = ["--font", font] if font and self.native else []
         self.timeout = timeout
@@ -144,10 +144,10 @@ def made_pictures(sources, folder):
     if not magick:
         raise SystemExit("compare_builds: ImageMagick's convert is missing")
     cases = []
-    for spec, source, options in MADE:
-        name = spec.split(":")[-1]
+    for described, source, options in MADE:
+        name = described.split(":")[-1]
         out = folder / name
-        ran = gwtools.run([magick, sources / source] + options + [spec.replace(name, str(out))], timeout=120)
+        ran = gwtools.run([magick, sources / source] + options + [described.replace(name, str(out))], timeout=120)
         if ran.code != 0 or not out.is_file() or out.stat().st_size == 0:
             raise SystemExit("compare_builds: ImageMagick could not make %s: %s" % (name, ran.err.decode(errors="replace")))
         cases.append(compare_decodes.Case("made/" + name, out))
@@ -222,7 +222,7 @@ def main():
     args = parser.parse_args()
     if len(args.build) != 2 or args.build[0][0] == args.build[1][0]:
         parser.error("give --build twice, with two names")
-    builds = [Build(spec, args.font, args.timeout) for spec in args.build]
+    builds = [Build(described, args.font, args.timeout) for described in args.build]
     if args.masks_only:
         return compare_masks(builds)
     if args.font or not (args.sources and args.work):
