@@ -22,11 +22,11 @@ constexpr int kThresholdStart = 366;
 // A white field with the hint centred on it, in the default font of a new
 // device context (no font is selected for this drawing).
 void DrawPlaceholder() {
-  NewImage(IMAGE_PREVIEW, PREVIEW_WIDTH, PREVIEW_HEIGHT);
+  NewImage(IMAGE_PREVIEW, kPreviewWidth, kPreviewHeight);
   BeginDrawing(CurrentImageTarget());
-  FillBox(0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT, kWhite);
+  FillBox(0, 0, kPreviewWidth, kPreviewHeight, kWhite);
   const int width = MeasureString(kPlaceholderText);
-  SetTextPosition(PREVIEW_WIDTH / 2 - width / 2, kPlaceholderTextTop);
+  SetTextPosition(kPreviewWidth / 2 - width / 2, kPlaceholderTextTop);
   DrawString(kPlaceholderText);
   EndDrawing();
 }
@@ -46,7 +46,7 @@ void OpenMainWindow() {
   CreatePushButton(ID_CREATE_ASCII, 291, 393, 84, 24, "Create ASCII");
 
   DrawPlaceholder();
-  CreateImageView(ID_PREVIEW, 3, 30, PREVIEW_WIDTH, PREVIEW_HEIGHT, SelectImage(IMAGE_PREVIEW), WS_EX_CLIENTEDGE);
+  CreateImageView(ID_PREVIEW, 3, 30, kPreviewWidth, kPreviewHeight, SelectImage(IMAGE_PREVIEW), WS_EX_CLIENTEDGE);
 
   CreateTrackBar(ID_THRESHOLD, 297, 21, 30, 294, 0, kThresholdMaximum, TBS_VERT);
   SetControlState(ID_THRESHOLD, kThresholdStart);

@@ -25,8 +25,8 @@ int RunMasks(const std::vector<std::string>& args) {
   if (!StartCliEngine(kName, parsed.Value("--font"))) return kExitFailure;
   const GlyphMaskTable& table = TheGlyphMaskTable();
   std::string out;
-  out.reserve((GLYPH_CODES - 1) * (CELL_PIXELS + 1));
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  out.reserve((kGlyphCodes - 1) * (CELL_PIXELS + 1));
+  for (int code = 1; code < kGlyphCodes; ++code) {
     for (std::uint8_t bit : table.rows[code]) out.push_back(bit ? '1' : '0');
     out.push_back('\n');
   }

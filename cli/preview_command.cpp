@@ -49,7 +49,7 @@ int RunPreview(const std::vector<std::string>& args) {
   } else {
     std::optional<std::vector<ColorRef>> colours = WindowPreviewColours(*picture);
     if (!colours) return Fail("cannot make the preview of '" + path + "'", kExitFailure);
-    shown = {PREVIEW_WIDTH, PREVIEW_HEIGHT, std::move(*colours)};
+    shown = {kPreviewWidth, kPreviewHeight, std::move(*colours)};
   }
   ThresholdPixels(shown.pixels, InkRuleFor(settings, shown.pixels));
   std::string ppm = PortablePixmapHeader(shown.width, shown.height);

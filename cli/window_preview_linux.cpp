@@ -4,7 +4,7 @@
 #include "imaging/image_slots.h"
 
 std::optional<std::vector<ColorRef>> WindowPreviewColours(PictureSource& picture) {
-  StreamingResampler resampler(picture.width(), picture.height(), PREVIEW_WIDTH, PREVIEW_HEIGHT);
+  StreamingResampler resampler(picture.width(), picture.height(), kPreviewWidth, kPreviewHeight);
   if (!picture.ReadRows(
           [&](int first_row, int rows, const ColorRef* pixels) { resampler.TakeRows(first_row, rows, pixels); })) {
     return std::nullopt;

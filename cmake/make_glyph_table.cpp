@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
   std::string out = "// Made at build time by gw_make_glyph_table (cmake/make_glyph_table.cpp) from\n// " + font +
                     ": the glyph mask table, a line per code, byte y row y of the cell, bit x its column x.\n"
                     "#include \"engine/builtin_glyph_table_linux.h\"\n\n"
-                    "const std::array<GlyphRows, GLYPH_CODES> kBuiltInGlyphRows = {{\n    {},\n";
+                    "const std::array<GlyphRows, kGlyphCodes> kBuiltInGlyphRows = {{\n    {},\n";
   char line[128];
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     out += "    {";
     for (const std::uint8_t row : PackedRows(table.rows[code])) {
       std::snprintf(line, sizeof line, "0x%02x, ", row);

@@ -12,8 +12,8 @@
 inline constexpr const char* kBuiltInGlyphFace = "DejaVu Sans Mono";
 
 // Rows 1..255 packed; row 0 is empty. Defined in the generated source.
-extern const std::array<GlyphRows, GLYPH_CODES> kBuiltInGlyphRows;
+extern const std::array<GlyphRows, kGlyphCodes> kBuiltInGlyphRows;
 
 inline void CopyBuiltInGlyphTable(GlyphMaskTable& table) {
-  for (int code = 1; code < GLYPH_CODES; ++code) UnpackRows(kBuiltInGlyphRows[code], table.rows[code]);
+  for (int code = 1; code < kGlyphCodes; ++code) UnpackRows(kBuiltInGlyphRows[code], table.rows[code]);
 }

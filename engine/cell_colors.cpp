@@ -158,9 +158,9 @@ int PaintedError(const CellPixels& cell, const CellBits& ink, const ColoredCell&
   return error;
 }
 
-std::array<CellBits, GLYPH_CODES> MasksOf(const GlyphMaskTable& table) {
-  std::array<CellBits, GLYPH_CODES> masks;
-  for (int code = 0; code < GLYPH_CODES; ++code) masks[code] = CellBitsFromMask(table.rows[code]);
+std::array<CellBits, kGlyphCodes> MasksOf(const GlyphMaskTable& table) {
+  std::array<CellBits, kGlyphCodes> masks;
+  for (int code = 0; code < kGlyphCodes; ++code) masks[code] = CellBitsFromMask(table.rows[code]);
   return masks;
 }
 
@@ -174,7 +174,7 @@ ColoredArt EmptyArt(const ColorPicture& picture) {
 
 ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view text, const GlyphMaskTable& table) {
   ColoredArt art = EmptyArt(picture);
-  const std::array<CellBits, GLYPH_CODES> masks = MasksOf(table);
+  const std::array<CellBits, kGlyphCodes> masks = MasksOf(table);
   CellPixels cell;
   const std::size_t row_length = static_cast<std::size_t>(art.cells_per_row) + 2;  // codes and CR LF
   for (int row = 0; row < art.rows; ++row) {
@@ -194,7 +194,7 @@ ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view 
 ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
                          ColorSplit split, GlyphPick pick) {
   ColoredArt art = EmptyArt(picture);
-  const std::array<CellBits, GLYPH_CODES> masks = MasksOf(table);
+  const std::array<CellBits, kGlyphCodes> masks = MasksOf(table);
   const std::uint8_t blank = matcher.Match(CellBits{});
   CellPixels cell;
   for (int row = 0; row < art.rows; ++row) {

@@ -22,5 +22,5 @@ AllowedCodes AllowedCodesOf(CharacterSet set) {
     case CharacterSet::kAll:
       break;
   }
-  return CodeRange(1, GLYPH_CODES - 1);
+  return CodeRange(1, kGlyphCodes - 1);
 }

@@ -5,7 +5,7 @@
 #include "engine/glyph_mask_table.h"
 
 // Bit c set: code c may be chosen. Bit 0 is never set (code 0 is never matched).
-using AllowedCodes = std::bitset<GLYPH_CODES>;
+using AllowedCodes = std::bitset<kGlyphCodes>;
 
 enum class CharacterSet {
   kAll,        // 1..255, today's matching

@@ -229,11 +229,11 @@ std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable&
 
   const CellTextMetrics metrics = TextMetricsOf(*ft, face.get());
   GlyphMaskTable drawn;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     const char32_t ch = CodePage1252ToUnicode(static_cast<unsigned char>(code));
     if (!DrawCharacterInCell(*ft, face.get(), metrics, ch, drawn.rows[code])) return cannot_read;
   }
-  for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = drawn.rows[code];
+  for (int code = 1; code < kGlyphCodes; ++code) table.rows[code] = drawn.rows[code];
   // A cache that cannot be written costs the next run the drawing, nothing else.
   if (!cache_file.empty()) WriteCachedMasks(cache_file, cache_key, drawn);
   return "";

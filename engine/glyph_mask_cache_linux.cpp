@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kMagic = "glyphwright glyph masks 3\n";
 // Codes 1..255, a GlyphRows each.
-constexpr std::size_t kTableBytes = std::size_t{GLYPH_CODES - 1} * CELL_HEIGHT;
+constexpr std::size_t kTableBytes = std::size_t{kGlyphCodes - 1} * CELL_HEIGHT;
 constexpr std::size_t kChecksumBytes = 8;
 // Far more than a table and its key take: anything larger is not ours.
 constexpr off_t kLargestCacheFile = 1 << 16;
@@ -165,7 +165,7 @@ bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, 
     return false;
   }
   const char* rows = bytes->data() + head.size();
-  for (int code = 1; code < GLYPH_CODES; ++code, rows += CELL_HEIGHT) {
+  for (int code = 1; code < kGlyphCodes; ++code, rows += CELL_HEIGHT) {
     GlyphRows packed;
     std::memcpy(packed.data(), rows, CELL_HEIGHT);
     UnpackRows(packed, table.rows[code]);
@@ -176,7 +176,7 @@ bool ReadCachedMasks(const std::filesystem::path& file, const std::string& key, 
 bool WriteCachedMasks(const std::filesystem::path& file, const std::string& key, const GlyphMaskTable& table) {
   if (key.empty() || key.find('\n') != std::string::npos) return false;
   std::string bytes = Head(key);
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     const GlyphRows packed = PackedRows(table.rows[code]);
     bytes.append(reinterpret_cast<const char*>(packed.data()), packed.size());
   }

@@ -7,12 +7,12 @@
 inline constexpr int CELL_WIDTH = 8;
 inline constexpr int CELL_HEIGHT = 13;
 inline constexpr int CELL_PIXELS = CELL_WIDTH * CELL_HEIGHT;
-inline constexpr int GLYPH_CODES = 256;  // row 0 is never written and never matched
+inline constexpr int kGlyphCodes = 256;  // row 0 is never written and never matched
 
 using CellMask = std::array<std::uint8_t, CELL_PIXELS>;  // index j = y * 8 + x; 1 ink, 0 background
 
 struct GlyphMaskTable {
-  std::array<CellMask, GLYPH_CODES> rows{};
+  std::array<CellMask, kGlyphCodes> rows{};
 };
 
 // A mask packed into bits, as the built-in table and the disk cache keep it:

@@ -8,7 +8,7 @@ void BuildGlyphMaskTable() {
   NewImage(IMAGE_GLYPH_CELL, CELL_WIDTH, CELL_HEIGHT);
   // One drawing serves all codes; without it every read is white and the table stays zero.
   BeginDrawing(CurrentImageTarget());
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     FillBox(0, 0, CELL_WIDTH, CELL_HEIGHT, kWhite);
     UseFont(FontHandle(FONT_GLYPH));
     // Each drawn text moves the current position to its end, so start every code at the origin.

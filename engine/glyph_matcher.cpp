@@ -30,7 +30,7 @@ inline int SoftwarePopcount2(std::uint64_t a, std::uint64_t b) {
 std::uint8_t MatchWithSoftwarePopcount(const CellBits* masks, const CellBits& cell) {
   int best_distance = CELL_PIXELS + 1;
   int best_code = 0;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     const int distance = SoftwarePopcount2(cell.low ^ masks[code].low, cell.high ^ masks[code].high);
     if (distance < best_distance) {
       best_distance = distance;
@@ -46,7 +46,7 @@ __attribute__((target("popcnt"))) std::uint8_t MatchWithHardwarePopcount(const C
                                                                           const CellBits& cell) {
   int best_distance = CELL_PIXELS + 1;
   int best_code = 0;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     const int distance =
         __builtin_popcountll(cell.low ^ masks[code].low) + __builtin_popcountll(cell.high ^ masks[code].high);
     if (distance < best_distance) {
@@ -74,14 +74,14 @@ GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, PopcountMethod method)
 GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allowed, PopcountMethod method)
     : method_(method), match_(MatchWithSoftwarePopcount) {
   int entry = 1;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     if (!allowed.test(code)) continue;
     masks_[entry] = CellBitsFromMask(table.rows[code]);
     codes_[entry] = static_cast<std::uint8_t>(code);
     ++entry;
   }
   if (entry == 1) throw std::invalid_argument("no character code is allowed");
-  for (; entry < GLYPH_CODES; ++entry) {
+  for (; entry < kGlyphCodes; ++entry) {
     masks_[entry] = masks_[1];
     codes_[entry] = codes_[1];
   }

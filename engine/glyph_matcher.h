@@ -34,8 +34,8 @@ class GlyphMatcher {
   // copies of the first one to fill: a copy ties with its original and comes
   // later, so it never wins, and every set keeps the one fixed loop. Entry 0
   // is never matched.
-  std::array<CellBits, GLYPH_CODES> masks_{};
-  std::array<std::uint8_t, GLYPH_CODES> codes_{};  // the code of each entry
+  std::array<CellBits, kGlyphCodes> masks_{};
+  std::array<std::uint8_t, kGlyphCodes> codes_{};  // the code of each entry
   PopcountMethod method_;
   MatchFunction match_;
 };

@@ -32,7 +32,7 @@ void RenderPreview(int threshold) {
   SelectImage(IMAGE_PREVIEW);
   BeginDrawing(CurrentImageTarget());
   // Selecting the source for its handle leaves the drawing on the preview.
-  DrawImageScaled(SelectImage(IMAGE_SOURCE), 0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT);
+  DrawImageScaled(SelectImage(IMAGE_SOURCE), 0, 0, kPreviewWidth, kPreviewHeight);
   EndDrawing();
   RenderBlackWhite(IMAGE_PREVIEW, threshold);
 }

@@ -32,12 +32,12 @@ bool ReadMaskTable(const std::string& path, GlyphMaskTable& table) {
   std::ifstream in(path);
   std::string line;
   int code = 1;
-  for (; code < GLYPH_CODES && std::getline(in, line); ++code) {
+  for (; code < kGlyphCodes && std::getline(in, line); ++code) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() != CELL_PIXELS) return false;
     for (int j = 0; j < CELL_PIXELS; ++j) table.rows[code][j] = line[j] == '1' ? 1 : 0;
   }
-  return code == GLYPH_CODES;
+  return code == kGlyphCodes;
 }
 
 std::vector<CellBits> CellsOfPicture(const BenchPicture& picture, int threshold) {

@@ -92,11 +92,11 @@ void BreakDownFastPath(const BenchPicture& picture, const std::vector<CellBits>&
 
 // The preview of this picture: scaled into the 285 x 273 slot and thresholded.
 bool ComparePreviews() {
-  if (!NewImage(IMAGE_PREVIEW, PREVIEW_WIDTH, PREVIEW_HEIGHT)) return false;
+  if (!NewImage(IMAGE_PREVIEW, kPreviewWidth, kPreviewHeight)) return false;
   const auto draw_scaled = [] {
     SelectImage(IMAGE_PREVIEW);
     BeginDrawing(CurrentImageTarget());
-    DrawImageScaled(SelectImage(IMAGE_SOURCE), 0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT);
+    DrawImageScaled(SelectImage(IMAGE_SOURCE), 0, 0, kPreviewWidth, kPreviewHeight);
     EndDrawing();
   };
   std::vector<ColorRef> bulk_pixels, plain_pixels;
@@ -105,12 +105,12 @@ bool ComparePreviews() {
     draw_scaled();
     RenderBlackWhite(IMAGE_PREVIEW, kThreshold);
   }, 0.2);
-  ReadImageRows(IMAGE_PREVIEW, 0, PREVIEW_HEIGHT, bulk_pixels);
+  ReadImageRows(IMAGE_PREVIEW, 0, kPreviewHeight, bulk_pixels);
   const RunTime plain = TimeRuns([&] {
     draw_scaled();
     RenderBlackWhitePixelByPixel(IMAGE_PREVIEW, kThreshold);
   }, 0.2);
-  ReadImageRows(IMAGE_PREVIEW, 0, PREVIEW_HEIGHT, plain_pixels);
+  ReadImageRows(IMAGE_PREVIEW, 0, kPreviewHeight, plain_pixels);
   const bool same = bulk_pixels == plain_pixels;
   std::printf("  preview 285 x 273: scaling %.2f ms; thresholding pixel by pixel %.2f ms, in bulk %.2f ms "
               "(CPU); pixels %s\n",

@@ -71,7 +71,7 @@ bool RunGlyphMasksBench(const std::string& font) {
           FT_Set_Pixel_Sizes(face, 0, kGlyphPixelSize);
           const CellTextMetrics metrics = TextMetricsOf(*ft, face);
           CellMask mask;
-          for (int code = 1; code < GLYPH_CODES; ++code) {
+          for (int code = 1; code < kGlyphCodes; ++code) {
             DrawCharacterInCell(*ft, face, metrics, CodePage1252ToUnicode(static_cast<unsigned char>(code)), mask);
           }
           FT_Done_Face(face);

@@ -30,7 +30,7 @@ GlyphMaskTable SmallTable() {
     table.rows['C'][j] = j < CELL_WIDTH ? 1 : 0;
   }
   // Nothing else close to them, so the answers are sure.
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     if (code == 'A' || code == 'B' || code == 'C' || code == ' ') continue;
     int ink = 0;
     for (auto bit : table.rows[code]) ink += bit;

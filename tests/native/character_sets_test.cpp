@@ -11,14 +11,14 @@ TEST(CharacterSets, AllAndAsciiAreTheirRanges) {
   EXPECT_EQ(all.count(), 255u);
   EXPECT_FALSE(all.test(0));
   EXPECT_EQ(ascii.count(), 95u);
-  for (int code = 0; code < GLYPH_CODES; ++code) EXPECT_EQ(ascii.test(code), code >= 32 && code <= 126) << code;
+  for (int code = 0; code < kGlyphCodes; ++code) EXPECT_EQ(ascii.test(code), code >= 32 && code <= 126) << code;
 }
 
 // Printable: exactly the codes the text encoding writes as themselves rather
 // than as U+FFFD, less the no-break space and the soft hyphen.
 TEST(CharacterSets, PrintableIsTheCodePagesPrintableCharactersLessTwo) {
   const AllowedCodes printable = AllowedCodesOf(CharacterSet::kPrintable);
-  for (int code = 0; code < GLYPH_CODES; ++code) {
+  for (int code = 0; code < kGlyphCodes; ++code) {
     const bool has_character = Cp1252Character(static_cast<std::uint8_t>(code)) != U'\uFFFD';
     EXPECT_EQ(printable.test(code), has_character && code != 0xA0 && code != 0xAD) << code;
   }

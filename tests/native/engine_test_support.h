@@ -16,8 +16,8 @@ inline CellMask RandomMask(std::mt19937& rng, double ink_share) {
 // Glyph-like densities from empty to about half ink, a few codes repeating.
 inline GlyphMaskTable TableOfRandomDensities(std::mt19937& rng) {
   GlyphMaskTable table;
-  for (int code = 1; code < GLYPH_CODES; ++code) table.rows[code] = RandomMask(rng, (code % 11) * 0.05);
-  for (int code = 200; code < GLYPH_CODES; code += 9) table.rows[code] = table.rows[code - 100];
+  for (int code = 1; code < kGlyphCodes; ++code) table.rows[code] = RandomMask(rng, (code % 11) * 0.05);
+  for (int code = 200; code < kGlyphCodes; code += 9) table.rows[code] = table.rows[code - 100];
   return table;
 }
 

@@ -34,7 +34,7 @@ Bytes ReadFileBytes(const std::string& path) {
 // A table no build would make, to show that a refused face leaves it alone.
 GlyphMaskTable MarkedTable() {
   GlyphMaskTable table;
-  for (int code = 0; code < GLYPH_CODES; ++code) table.rows[code].fill(code % 2);
+  for (int code = 0; code < kGlyphCodes; ++code) table.rows[code].fill(code % 2);
   return table;
 }
 
@@ -84,7 +84,7 @@ TEST_F(GlyphFaceTest, TheBuiltInTableIsTheDefaultFaceDrawnNow) {
   GlyphMaskTable drawn, by_name;
   ASSERT_EQ(BuildGlyphMaskTableFromFont(GW_DEFAULT_FACE_FILE, drawn, MaskCache::kBypass), "");
   ASSERT_EQ(BuildGlyphMaskTableFromFont(kBuiltInGlyphFace, by_name, MaskCache::kBypass), "");
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     EXPECT_TRUE(kBuiltInGlyphRows[code] == PackedRows(drawn.rows[code])) << "code " << code;
   }
   EXPECT_TRUE(kBuiltInGlyphRows[0] == GlyphRows{}) << "row 0 is never written";

@@ -24,7 +24,7 @@ const std::string kKey = "font=/fonts/a.ttf index=0 pixels=13 drawing=test";
 
 GlyphMaskTable PatternTable() {
   GlyphMaskTable table;
-  for (int code = 0; code < GLYPH_CODES; ++code) {
+  for (int code = 0; code < kGlyphCodes; ++code) {
     for (int j = 0; j < CELL_PIXELS; ++j) table.rows[code][j] = static_cast<std::uint8_t>((code * 7 + j) % 3 == 0);
   }
   return table;
@@ -113,7 +113,7 @@ TEST_F(GlyphMaskCacheTest, AFaceIsDrawnOnceAndADamagedFileIsDrawnAgain) {
   EXPECT_TRUE(cached.rows == drawn.rows);
   // Every mask byte flipped, the file's length kept: the checksum no longer agrees.
   std::string bytes = ReadAll(file);
-  for (std::size_t i = bytes.size() - 8 - std::size_t{GLYPH_CODES - 1} * CELL_HEIGHT; i < bytes.size() - 8; ++i) {
+  for (std::size_t i = bytes.size() - 8 - std::size_t{kGlyphCodes - 1} * CELL_HEIGHT; i < bytes.size() - 8; ++i) {
     bytes[i] ^= 1;
   }
   WriteAll(file, bytes);

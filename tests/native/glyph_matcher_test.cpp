@@ -22,7 +22,7 @@ GlyphMaskTable TableWithManyTies(std::mt19937& rng) {
   std::uniform_int_distribution<int> pixel(0, CELL_PIXELS - 1);
   std::uniform_int_distribution<int> flips(0, 2);
   GlyphMaskTable table;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     table.rows[code] = pool[pick(rng)];
     for (int f = flips(rng); f > 0; --f) table.rows[code][pixel(rng)] ^= 1;
   }
@@ -35,7 +35,7 @@ CellMask RandomCell(std::mt19937& rng, const GlyphMaskTable& table) {
   switch (kind(rng)) {
     case 0: return CellMask{};
     case 1: {
-      std::uniform_int_distribution<int> code(1, GLYPH_CODES - 1);
+      std::uniform_int_distribution<int> code(1, kGlyphCodes - 1);
       std::uniform_int_distribution<int> pixel(0, CELL_PIXELS - 1);
       CellMask cell = table.rows[code(rng)];
       cell[pixel(rng)] ^= 1;
@@ -82,7 +82,7 @@ TEST(GlyphMatcher, RestrictedMatcherAgreesWithRestrictedByteMatcher) {
   for (double share : {0.02, 0.3, 0.9}) {
     AllowedCodes random;
     std::bernoulli_distribution allow(share);
-    for (int code = 1; code < GLYPH_CODES; ++code) random.set(code, allow(rng));
+    for (int code = 1; code < kGlyphCodes; ++code) random.set(code, allow(rng));
     random.set(200);
     sets.push_back({"random " + std::to_string(share), random});
   }
@@ -160,7 +160,7 @@ TEST(GlyphMatcher, AllZeroTableGivesCodeOneForEveryCell) {
 
 TEST(GlyphMatcher, BackgroundCellTakesTheLowestCodeWithFewestInk) {
   GlyphMaskTable table;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     table.rows[code].fill(0);
     for (int j = 0; j < 1 + code % 7; ++j) table.rows[code][j] = 1;
   }

@@ -7,7 +7,7 @@ std::uint8_t MatchCellBytes(const GlyphMaskTable& table, const CellMask& cell) {
 std::uint8_t MatchCellBytes(const GlyphMaskTable& table, const CellMask& cell, const AllowedCodes& allowed) {
   int best_score = -1;
   int best_code = 0;
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     if (!allowed.test(code)) continue;
     int score = 0;
     for (int j = 0; j < CELL_PIXELS; ++j) score += cell[j] == table.rows[code][j];

@@ -29,7 +29,7 @@ ColoredArt TwoColorFullSearch(const ColorPicture& picture, const GlyphMaskTable&
     for (int column = 0; column < art.cells_per_row; ++column) {
       ColoredCell& out = art.cells[static_cast<std::size_t>(row) * art.cells_per_row + column];
       std::int64_t best_error = -1;
-      for (int code = 1; code < GLYPH_CODES; ++code) {
+      for (int code = 1; code < kGlyphCodes; ++code) {
         if (!allowed.test(code)) continue;
         std::int64_t sums[2][3] = {};
         std::int64_t counts[2] = {};

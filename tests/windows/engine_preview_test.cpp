@@ -11,7 +11,7 @@ namespace {
 
 class EnginePreviewTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(NewImage(IMAGE_PREVIEW, PREVIEW_WIDTH, PREVIEW_HEIGHT), nullptr); }
+  void SetUp() override { ASSERT_NE(NewImage(IMAGE_PREVIEW, kPreviewWidth, kPreviewHeight), nullptr); }
   void TearDown() override {
     ReleaseImage(IMAGE_SOURCE);
     ReleaseImage(IMAGE_PREVIEW);
@@ -40,7 +40,7 @@ TEST_F(EnginePreviewTest, BulkAndPixelByPixelRenderTheSamePixels) {
 }
 
 TEST_F(EnginePreviewTest, SourceOfPreviewSizeIsThresholdedPixelForPixel) {
-  const TestPicture source = MakeTestPicture(PREVIEW_WIDTH, PREVIEW_HEIGHT, 8);
+  const TestPicture source = MakeTestPicture(kPreviewWidth, kPreviewHeight, 8);
   PutPicture(IMAGE_SOURCE, source);
   RenderPreview(366);
   const std::vector<ColorRef> first = PixelsOfSlot(IMAGE_PREVIEW);
@@ -52,9 +52,9 @@ TEST_F(EnginePreviewTest, SourceOfPreviewSizeIsThresholdedPixelForPixel) {
 TEST_F(EnginePreviewTest, LargerSourceIsScaledThenThresholded) {
   PutPicture(IMAGE_SOURCE, MakeTestPicture(700, 500, 9));
   // The reference: the same scaling, then the pixel-by-pixel threshold.
-  NewImage(kScratch, PREVIEW_WIDTH, PREVIEW_HEIGHT);
+  NewImage(kScratch, kPreviewWidth, kPreviewHeight);
   BeginDrawing(CurrentImageTarget());
-  DrawImageScaled(SelectImage(IMAGE_SOURCE), 0, 0, PREVIEW_WIDTH, PREVIEW_HEIGHT);
+  DrawImageScaled(SelectImage(IMAGE_SOURCE), 0, 0, kPreviewWidth, kPreviewHeight);
   EndDrawing();
   RenderBlackWhitePixelByPixel(kScratch, 500);
   RenderPreview(500);

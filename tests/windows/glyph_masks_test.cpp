@@ -69,7 +69,7 @@ TEST_F(GlyphMaskTableTest, LettersHaveInk) {
 }
 
 TEST_F(GlyphMaskTableTest, EveryMaskEqualsAnIndependentRendering) {
-  for (int code = 1; code < GLYPH_CODES; ++code) {
+  for (int code = 1; code < kGlyphCodes; ++code) {
     EXPECT_EQ(TheGlyphMaskTable().rows[code], RenderIndependently(FontHandle(FONT_GLYPH), code)) << "code " << code;
   }
 }
