@@ -9,7 +9,7 @@ std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, Pic
                                                      const ConvertOptions& options, ColorMode mode,
                                                      const GlyphMatcher& matcher, const GlyphMaskTable& table,
                                                      std::string& error) {
-  // Held as it is: the ink rule inverts for the matcher, the colours stay the picture's.
+  // Held as it is: the ink rule inverts for the matcher, the colors stay the picture's.
   std::optional<HeldPicture> held = conversion.Hold(picture, error);
   if (!held) return std::nullopt;
   ColorPictureArt result{{}, mode, -1, held->width, held->height};

@@ -1,6 +1,6 @@
 #pragma once
-// A picture into coloured art and the art into the bytes of the format asked
-// for: the held picture's colours give each cell's (engine/cell_colors.h).
+// A picture into colored art and the art into the bytes of the format asked
+// for: the held picture's colors give each cell's (engine/cell_colors.h).
 #include <optional>
 #include <string>
 
@@ -22,7 +22,7 @@ struct ColorPictureArt {
 
 // The picture held whole at the asked size; with `fg` its glyphs are the ones
 // the conversion chooses (threshold, invert, character set), with `fgbg` the
-// two-colour match. Colours come from the picture as it is, not inverted.
+// two-color match. Colors come from the picture as it is, not inverted.
 std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, PictureConversion& conversion,
                                                      const ConvertOptions& options,
                                                      ColorMode mode, const GlyphMatcher& matcher,

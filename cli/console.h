@@ -18,7 +18,7 @@ bool WriteTextToStandardOutput(std::string_view bytes, std::string_view utf8);
 // Whether standard output is a terminal (or a console window).
 bool StandardOutputIsTerminal();
 
-// Before coloured text goes to standard output: a Windows console window is
+// Before colored text goes to standard output: a Windows console window is
 // told to read the escapes (virtual-terminal processing); a terminal reads
 // them anyway.
 void EnableTerminalColors();

@@ -99,7 +99,7 @@ class Conversion {
       if (destination.empty()) EnableTerminalColors();
     }
     if (options_.verbose) {
-      const std::string how = threshold < 0 ? "two colours a cell"
+      const std::string how = threshold < 0 ? "two colors a cell"
                                             : "threshold " + std::to_string(threshold) +
                                                   (options_.picture.automatic_threshold ? " (automatic)" : "");
       progress_.Message(Prefixed("'" + shown + "': " + std::to_string(width) + " x " + std::to_string(height) +
@@ -200,14 +200,14 @@ const CliCommandRegistration kConvert(
      "  --format FMT        text (default), html (a page holding the text) or png (the glyph\n"
      "                      masks of the chosen characters as a picture)\n"
      "  --cell-scale K      with --format png: each pixel K x K (1 to 16, default 1)\n"
-     "  --color MODE        none, 16, 256, truecolor or auto: colours of the picture as ANSI\n"
+     "  --color MODE        none, 16, 256, truecolor or auto: colors of the picture as ANSI\n"
      "                      escapes in text, styled spans in HTML, painted cells in PNG.\n"
-     "                      auto (default natively; none on Windows): colour only when\n"
+     "                      auto (default natively; none on Windows): color only when\n"
      "                      standard output is a terminal, as COLORTERM and TERM say it\n"
      "                      shows; none when NO_COLOR is set or TERM is dumb\n"
-     "  --color-cells HOW   fgbg (default): two colours a cell, the glyph matched to the\n"
-     "                      cell's own split into two colours; fg: the glyphs as without\n"
-     "                      colour, each in the colour under its ink\n"
+     "  --color-cells HOW   fgbg (default): two colors a cell, the glyph matched to the\n"
+     "                      cell's own split into two colors; fg: the glyphs as without\n"
+     "                      color, each in the color under its ink\n"
      "                      (glyphwright-cli convert --color truecolor --columns 100 photo.jpg)\n"
      "  --output FILE       write the result of the one picture to FILE\n"
      "  --output-dir DIR    write DIR/<name>.<txt|html|png> for each picture\n"

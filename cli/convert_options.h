@@ -24,7 +24,7 @@ inline constexpr Newline kDefaultNewline = Newline::kLf;
 #endif
 
 // --color: the Windows build keeps its plain bytes unless asked; natively
-// colour goes to a terminal that can show it.
+// color goes to a terminal that can show it.
 enum class ColorChoice { kAuto, kNone, k16, k256, kTrueColor };
 #ifdef _WIN32
 inline constexpr ColorChoice kDefaultColorChoice = ColorChoice::kNone;

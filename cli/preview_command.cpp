@@ -47,9 +47,9 @@ int RunPreview(const std::vector<std::string>& args) {
     if (!held) return Fail(error + ": '" + path + "'", kExitFailure);
     shown = std::move(*held);
   } else {
-    std::optional<std::vector<ColorRef>> colours = WindowPreviewColours(*picture);
-    if (!colours) return Fail("cannot make the preview of '" + path + "'", kExitFailure);
-    shown = {kPreviewWidth, kPreviewHeight, std::move(*colours)};
+    std::optional<std::vector<ColorRef>> colors = WindowPreviewColors(*picture);
+    if (!colors) return Fail("cannot make the preview of '" + path + "'", kExitFailure);
+    shown = {kPreviewWidth, kPreviewHeight, std::move(*colors)};
   }
   ThresholdPixels(shown.pixels, InkRuleFor(settings, shown.pixels));
   std::string ppm = PortablePixmapHeader(shown.width, shown.height);

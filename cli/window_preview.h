@@ -8,6 +8,6 @@
 
 #include "imaging/picture_source.h"
 
-// The preview's colours for `picture` (just opened, its rows not yet read),
+// The preview's colors for `picture` (just opened, its rows not yet read),
 // row by row; nothing when they cannot be had.
-std::optional<std::vector<ColorRef>> WindowPreviewColours(PictureSource& picture);
+std::optional<std::vector<ColorRef>> WindowPreviewColors(PictureSource& picture);

@@ -3,7 +3,7 @@
 #include "imaging/drawing.h"
 #include "imaging/image_slots.h"
 
-std::optional<std::vector<ColorRef>> WindowPreviewColours(PictureSource& /*picture*/) {
+std::optional<std::vector<ColorRef>> WindowPreviewColors(PictureSource& /*picture*/) {
   // The window is not there to make the preview picture; start it white, as
   // the window does. Only an icon, drawn with its transparency, shows it.
   if (!NewImage(IMAGE_PREVIEW, kPreviewWidth, kPreviewHeight)) return std::nullopt;

@@ -22,10 +22,10 @@ struct InkRule {
   bool invert;
 };
 
-constexpr bool IsInk(ColorRef colour, InkRule rule) {
-  return IsInk(rule.invert ? InvertedColor(colour) : colour, rule.threshold);
+constexpr bool IsInk(ColorRef color, InkRule rule) {
+  return IsInk(rule.invert ? InvertedColor(color) : color, rule.threshold);
 }
 
-constexpr ColorRef BlackWhiteOf(ColorRef colour, InkRule rule) { return IsInk(colour, rule) ? kBlack : kWhite; }
+constexpr ColorRef BlackWhiteOf(ColorRef color, InkRule rule) { return IsInk(color, rule) ? kBlack : kWhite; }
 
 void ThresholdPixels(std::span<ColorRef> pixels, InkRule rule);

@@ -149,7 +149,7 @@ CellBits SplitOf(const CellPixels& cell, ColorSplit split) {
   return TwoMeansSplit(cell);
 }
 
-// The squared RGB error of the cell painted with `ink` in the colours of `painted`.
+// The squared RGB error of the cell painted with `ink` in the colors of `painted`.
 int PaintedError(const CellPixels& cell, const CellBits& ink, const ColoredCell& painted) {
   int error = 0;
   for (int k = 0; k < cell.count; ++k) {
@@ -229,7 +229,7 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
 void ReduceToColorMode(ColoredArt& art, ColorMode mode) {
   if (mode != ColorMode::k16 && mode != ColorMode::k256) return;
   const ColorPalette palette = mode == ColorMode::k16 ? ColorPalette::k16 : ColorPalette::k256;
-  // Neighbouring cells often share a colour: the last answer is kept.
+  // Neighbouring cells often share a color: the last answer is kept.
   CellColor last_color = kTerminalColor, last_entry = kTerminalColor;
   const auto reduce = [&](CellColor& color) {
     if (color == kTerminalColor) return;

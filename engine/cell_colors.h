@@ -1,9 +1,9 @@
 #pragma once
-// The colours of the art's cells, taken from the picture under each cell.
+// The colors of the art's cells, taken from the picture under each cell.
 // Two ways: the glyphs as the black-and-white conversion chooses them, each
-// in the mean colour of the pixels under its ink (`fg`); or two colours per
+// in the mean color of the pixels under its ink (`fg`); or two colors per
 // cell, the glyph matched to the cell's own split into two groups of pixels
-// (`fgbg`). Integer means, so every build gives the same colours.
+// (`fgbg`). Integer means, so every build gives the same colors.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,8 +15,8 @@
 enum class ColorMode { kNone, k16, k256, kTrueColor };
 enum class ColorCells { kForeground, kForegroundBackground };
 
-// A cell's colour as written: 0x00BBGGRR in truecolor, an entry of xterm's
-// palette with 16 and 256 colours, or the terminal's own.
+// A cell's color as written: 0x00BBGGRR in truecolor, an entry of xterm's
+// palette with 16 and 256 colors, or the terminal's own.
 using CellColor = std::uint32_t;
 inline constexpr CellColor kTerminalColor = 0xFF000000u;
 
@@ -33,9 +33,9 @@ struct ColoredArt {
   std::vector<ColoredCell> cells;
 };
 
-// The picture the cells are taken from: `width` x `height` colours, row by
+// The picture the cells are taken from: `width` x `height` colors, row by
 // row. Cells reach past its right and bottom edges as the text's do; only
-// pixels inside it give colours, and a cell with none keeps the terminal's.
+// pixels inside it give colors, and a cell with none keeps the terminal's.
 struct ColorPicture {
   const ColorRef* pixels = nullptr;
   int width = 0;
@@ -43,7 +43,7 @@ struct ColorPicture {
 };
 
 // `fg`: the codes of `text` (rows of cells, each followed by CR LF, as the
-// conversion makes it), each in the mean colour of the pixels under its
+// conversion makes it), each in the mean color of the pixels under its
 // glyph's ink, or of the whole cell when the glyph has no ink there; the
 // background stays the terminal's.
 ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view text, const GlyphMaskTable& table);
@@ -57,7 +57,7 @@ enum class ColorSplit {
 inline constexpr ColorSplit kDefaultColorSplit = ColorSplit::kTwoMeans;
 
 // Between the split's glyph and its complement's: the better bit agreement,
-// or the smaller colour error of the cell painted in each one's means.
+// or the smaller color error of the cell painted in each one's means.
 enum class GlyphPick { kAgreement, kColorError };
 inline constexpr GlyphPick kDefaultGlyphPick = GlyphPick::kColorError;
 
@@ -68,8 +68,8 @@ inline constexpr GlyphPick kDefaultGlyphPick = GlyphPick::kColorError;
 ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
                          ColorSplit split = kDefaultColorSplit, GlyphPick pick = kDefaultGlyphPick);
 
-// Colours into the mode's: the nearest palette entry with 16 and 256 colours.
+// Colors into the mode's: the nearest palette entry with 16 and 256 colors.
 void ReduceToColorMode(ColoredArt& art, ColorMode mode);
 
-// The RGB a cell colour of `mode` shows; `terminal` for the terminal's own.
+// The RGB a cell color of `mode` shows; `terminal` for the terminal's own.
 ColorRef ShownColor(CellColor color, ColorMode mode, ColorRef terminal);

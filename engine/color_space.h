@@ -1,5 +1,5 @@
 #pragma once
-// Colours compared as people see them: sRGB into OKLab, and the terminal
+// Colors compared as people see them: sRGB into OKLab, and the terminal
 // palettes' nearest entry by OKLab distance. Integer arithmetic throughout
 // (the sRGB curve is a table made by the compiler), so every build chooses
 // the same entries.
@@ -21,7 +21,7 @@ std::uint32_t LinearOfComponent(std::uint8_t component);
 
 OkLab OkLabOf(ColorRef color);
 
-// The squared distance of two OKLab colours (units of 1/65536 squared).
+// The squared distance of two OKLab colors (units of 1/65536 squared).
 constexpr std::int64_t OkLabDistance(const OkLab& p, const OkLab& q) {
   const std::int64_t dl = p.l - q.l;
   const std::int64_t da = p.a - q.a;
@@ -33,7 +33,7 @@ constexpr std::int64_t OkLabDistance(const OkLab& p, const OkLab& q) {
 // own values), 16..231 a 6 x 6 x 6 cube, 232..255 a grey ramp.
 ColorRef XtermColor(int entry);
 
-// The palettes a terminal offers: 16 colours (entries 0..15), or 256 where
+// The palettes a terminal offers: 16 colors (entries 0..15), or 256 where
 // the choice is among the cube and the ramp (16..255), whose values every
 // terminal shows alike; the first sixteen follow each terminal's theme.
 enum class ColorPalette { k16, k256 };

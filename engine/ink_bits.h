@@ -1,6 +1,6 @@
 #pragma once
 // The ink of a row of blue, green, red bytes (a decoder's own layout), eight
-// pixels at a time, without turning the row into colours first.
+// pixels at a time, without turning the row into colors first.
 #include <cstdint>
 
 // bits[g], bit x: pixel 8g + x of `row` is ink, its components summing to

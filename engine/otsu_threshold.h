@@ -18,6 +18,6 @@ SumHistogram SumHistogramOf(std::span<const ColorRef> pixels);
 // The t that maximises the between-class variance of {sum <= t} and
 // {sum > t}, the lowest such t on ties, then limited to 0..733. A split with
 // an empty class has variance 0, so a picture with nothing to separate (one
-// colour, or no pixels) gives 0: pure black stays ink, all else background.
+// color, or no pixels) gives 0: pure black stays ink, all else background.
 // Compared exactly in integers; the total count must stay below 2^40.
 int OtsuThreshold(const SumHistogram& histogram);

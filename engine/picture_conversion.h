@@ -30,7 +30,7 @@ struct PictureSettings {
 // automatic one (Otsu's, of the sums as the rule reads them).
 InkRule InkRuleFor(const PictureSettings& settings, std::span<const ColorRef> pixels);
 
-// A picture held whole, as the matcher sees its colours (the rule inverts).
+// A picture held whole, as the matcher sees its colors (the rule inverts).
 struct HeldPicture {
   int width = 0;
   int height = 0;

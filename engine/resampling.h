@@ -61,7 +61,7 @@ class StreamingResampler {
   // as white; rows handed over again or below the picture are ignored.
   void TakeRows(int first_row, int rows, const ColorRef* pixels);
   // The same for rows of blue, green, red bytes, `stride` bytes apart: a
-  // decoder's own layout, taken without a pass that turns it into colours.
+  // decoder's own layout, taken without a pass that turns it into colors.
   void TakeBgrRows(int first_row, int rows, const std::uint8_t* bgr, std::size_t stride);
 
   // Makes the rest of the target; source rows never handed over (a damaged
@@ -94,7 +94,7 @@ class StreamingResampler {
   std::vector<std::vector<std::uint32_t>> spare_;  // rows let go of, to be used again
   int kept_first_ = 0;
   std::vector<std::uint64_t> sum_;          // target row produced_ so far
-  std::vector<std::uint8_t> source_row_;   // a row of colours as bytes
+  std::vector<std::uint8_t> source_row_;   // a row of colors as bytes
   std::vector<std::uint8_t> target_row_;   // a finished target row as bytes
   ResizedRowsTaker take_;
   std::vector<ColorRef> target_;  // kept when there is no taker

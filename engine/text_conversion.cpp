@@ -172,7 +172,7 @@ struct StreamingTextConversion::Walk {
 
   CellTextBuilder builder;
   RecentCellCodes codes;
-  std::vector<ColorRef> band;        // up to 13 rows of the band being collected, as colours
+  std::vector<ColorRef> band;        // up to 13 rows of the band being collected, as colors
   std::vector<std::uint8_t> bytes;   // or as blue, green, red bytes
   bool takes_bytes = false;          // rows come as bytes
   std::vector<CellBits> cells;

@@ -49,7 +49,7 @@ void ThresholdBgrBandIntoCells(const std::uint8_t* pixels, std::size_t stride, i
 // The cell walk fed with a picture's rows as they come, top to bottom, in
 // bands of any height: each band of 13 rows is thresholded into the cells'
 // bit sets and matched on bits as soon as it is complete. One conversion
-// takes its rows either as colours or as bytes, not both.
+// takes its rows either as colors or as bytes, not both.
 class StreamingTextConversion {
  public:
   StreamingTextConversion(int width, int height, InkRule rule, const GlyphMatcher& matcher,
@@ -58,7 +58,7 @@ class StreamingTextConversion {
   StreamingTextConversion& operator=(const StreamingTextConversion&) = delete;
   ~StreamingTextConversion();
 
-  // Rows [first_row, first_row + rows), `width` colours each, in order.
+  // Rows [first_row, first_row + rows), `width` colors each, in order.
   void TakeRows(int first_row, int rows, const ColorRef* pixels);
   // The same as blue, green, red bytes, `stride` bytes from row to row (a
   // decoder's band): whole bands of 13 rows are thresholded where they lie.

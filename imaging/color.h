@@ -1,5 +1,5 @@
 #pragma once
-// Colours are 32-bit values laid out 0x00BBGGRR, the same as a Win32 COLORREF,
+// Colors are 32-bit values laid out 0x00BBGGRR, the same as a Win32 COLORREF,
 // so portable code and the GDI layer share them without conversion.
 #include <cstdint>
 

@@ -23,7 +23,7 @@ constexpr std::size_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER: 16-bit sides
 constexpr std::size_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER and its successors: 32-bit sides
 
 // A bitmap header's sides, the height divided by `height_divisor` (an icon's
-// image declares its colour and mask halves as one height).
+// image declares its color and mask halves as one height).
 bool DibTooLarge(const std::uint8_t* header, std::uint32_t height_divisor) {
   const std::uint32_t size = Little32(header);
   if (size == kCoreHeaderSize) return ExceedsImageLimits(Little16(header + 4), Little16(header + 6) / height_divisor);
@@ -42,7 +42,7 @@ bool FileHolds(const ReadFileBytes& read, std::uint64_t size) {
 }
 
 bool BitmapLayoutIsSound(const ReadFileBytes& read) {
-  // The file header and the info header up to its colour count.
+  // The file header and the info header up to its color count.
   std::array<std::uint8_t, kFileHeaderSize + 36> start{};
   const auto core = std::span(start).first(kFileHeaderSize + kCoreHeaderSize);
   if (!read(0, core)) return true;
@@ -51,7 +51,7 @@ bool BitmapLayoutIsSound(const ReadFileBytes& read) {
   if (!is_core && !read(0, start)) return true;
   const std::uint32_t depth = is_core ? Little16(info + 10) : Little16(info + 14);
   if (depth <= 8) {
-    // A core header has no colour count: its table always has 2^depth entries.
+    // A core header has no color count: its table always has 2^depth entries.
     return is_core || Little32(info + 32) <= (1u << depth);
   }
   constexpr std::uint32_t kUncompressed = 0;
@@ -73,9 +73,9 @@ bool IconLayoutIsSound(const ReadFileBytes& read) {
     if (std::equal(kPngSignature.begin(), kPngSignature.end(), image.begin())) continue;
     if (!read(offset, image)) return false;
     const std::uint32_t depth = Little16(image.data() + 14);
-    std::uint64_t colours = Little32(image.data() + 32);
-    if (colours == 0 && depth <= 8) colours = std::uint64_t{1} << depth;
-    if (!FileHolds(read, offset + kInfoHeaderSize + 4 * colours)) return false;
+    std::uint64_t colors = Little32(image.data() + 32);
+    if (colors == 0 && depth <= 8) colors = std::uint64_t{1} << depth;
+    if (!FileHolds(read, offset + kInfoHeaderSize + 4 * colors)) return false;
   }
   return true;
 }
@@ -85,10 +85,10 @@ bool IconLayoutIsSound(const ReadFileBytes& read) {
 bool GifFrameTooLarge(const ReadFileBytes& read, std::uint64_t max_pixels) {
   std::array<std::uint8_t, 13> screen{};  // signature and logical screen descriptor
   if (!read(0, screen)) return false;
-  const auto colour_table_size = [](std::uint8_t flags) -> std::uint64_t {
+  const auto color_table_size = [](std::uint8_t flags) -> std::uint64_t {
     return flags & 0x80 ? 3u << ((flags & 7) + 1) : 0;
   };
-  std::uint64_t at = screen.size() + colour_table_size(screen[10]);
+  std::uint64_t at = screen.size() + color_table_size(screen[10]);
   // Past a run of sub-blocks, which ends with an empty one; false at the end of the file.
   const auto skip_sub_blocks = [&] {
     std::array<std::uint8_t, 1> length{};
@@ -108,7 +108,7 @@ bool GifFrameTooLarge(const ReadFileBytes& read, std::uint64_t max_pixels) {
       std::array<std::uint8_t, 9> frame{};  // left, top, width, height, flags
       if (!read(at, frame)) return false;
       if (ExceedsImageLimits(Little16(frame.data() + 4), Little16(frame.data() + 6), max_pixels)) return true;
-      at += frame.size() + colour_table_size(frame[8]) + 1;  // and the LZW code size
+      at += frame.size() + color_table_size(frame[8]) + 1;  // and the LZW code size
       if (!skip_sub_blocks()) return false;
     }
   }

@@ -36,11 +36,11 @@ bool IconFileTooLarge(const ReadFileBytes& read);
 // is refused before such a loader (the native build's desktop image library)
 // sees it:
 // - a bitmap whose header is not of a known size (BitmapHeaderIsKnown);
-// - a bitmap of 8 bits or fewer declaring more colours than its depth has
-//   (2^32 - 1 colours, taken as a negative count, became a 4 GB colour table);
+// - a bitmap of 8 bits or fewer declaring more colors than its depth has
+//   (2^32 - 1 colors, taken as a negative count, became a 4 GB color table);
 // - an uncompressed bitmap of more bits whose pixels would start past the
 //   end of the file (everything up to their start is held: up to 4 GB);
-// - an icon or cursor image whose bitmap header or colour table lies past the
+// - an icon or cursor image whose bitmap header or color table lies past the
 //   end of the file (held up to it: up to 2 GB);
 // - a GIF frame larger than `max_pixels` or kMaxImageSide, whatever the size
 //   the file declares for the whole picture (a 43-byte GIF of 1 x 1 pixels

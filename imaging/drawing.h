@@ -43,8 +43,8 @@ std::optional<DrawingTarget> CurrentImageTarget();
 HDC BeginDrawing(const std::optional<DrawingTarget>& target);
 void EndDrawing();
 
-void FillBox(int x, int y, int width, int height, ColorRef colour);
-void WritePixel(int x, int y, ColorRef colour);
+void FillBox(int x, int y, int width, int height, ColorRef color);
+void WritePixel(int x, int y, ColorRef color);
 ColorRef ReadPixel(int x, int y);
 void SetTextPosition(int x, int y);
 void DrawString(std::string_view text);
@@ -67,7 +67,7 @@ void DescribeImage(ImageSlot& record);
 // a picture that cannot be read gives kInvalidColor everywhere). Rows outside
 // the picture are not allowed. Returns false when the slot is empty.
 bool ReadImageRows(int slot, int y0, int rows, std::vector<ColorRef>& out);
-// Writes rows back; the bitmap keeps the nearest colour it can hold, as WritePixel does.
+// Writes rows back; the bitmap keeps the nearest color it can hold, as WritePixel does.
 bool WriteImageRows(int slot, int y0, int rows, const std::vector<ColorRef>& pixels);
 // Sets rows [y0, y0 + rows) of a width x height bitmap, slot or not, from
 // 32-bit pixels (blue, green, red, 0), the bottom row first as GDI numbers

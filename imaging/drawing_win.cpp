@@ -70,14 +70,14 @@ ImageSlot* CurrentSlot() {
   return &g_images[g_current_image];
 }
 
-// The bitmap whose size describes a slot: the bitmap itself, or an icon's colour bitmap.
+// The bitmap whose size describes a slot: the bitmap itself, or an icon's color bitmap.
 bool DescribeHandle(ImageHandle handle, BITMAP& info) {
   if (IsBitmap(handle)) return GetObjectA(handle, sizeof info, &info) != 0;
   ICONINFO icon{};
   if (!GetIconInfo(static_cast<HICON>(handle), &icon)) return false;
   OwnedGdiObject<HBITMAP> mask(icon.hbmMask);
-  OwnedGdiObject<HBITMAP> colour(icon.hbmColor);
-  return colour && GetObjectA(colour.get(), sizeof info, &info) != 0;
+  OwnedGdiObject<HBITMAP> color(icon.hbmColor);
+  return color && GetObjectA(color.get(), sizeof info, &info) != 0;
 }
 
 // A BITMAPINFO for 32-bit rows of a picture, bottom-up as GDI numbers scan lines.
@@ -281,23 +281,23 @@ void EndDrawing() {
   if (dc == g_image_target_dc) ReleaseImageTargetDc();
 }
 
-void FillBox(int x, int y, int width, int height, ColorRef colour) {
+void FillBox(int x, int y, int width, int height, ColorRef color) {
   if (!g_drawing.dc) return;
   if (width == 1 && height == 1) {
-    SetPixelV(g_drawing.dc, x, y, colour);
+    SetPixelV(g_drawing.dc, x, y, color);
     return;
   }
   RECT box{x, y, x + width, y + height};
-  if (colour == g_drawing.front) {
+  if (color == g_drawing.front) {
     FillRect(g_drawing.dc, &box, g_drawing.fill_brush);
     return;
   }
-  OwnedGdiObject<HBRUSH> brush(CreateSolidBrush(colour));
+  OwnedGdiObject<HBRUSH> brush(CreateSolidBrush(color));
   if (brush) FillRect(g_drawing.dc, &box, brush.get());
 }
 
-void WritePixel(int x, int y, ColorRef colour) {
-  if (g_drawing.dc) SetPixelV(g_drawing.dc, x, y, colour);
+void WritePixel(int x, int y, ColorRef color) {
+  if (g_drawing.dc) SetPixelV(g_drawing.dc, x, y, color);
 }
 
 ColorRef ReadPixel(int x, int y) {

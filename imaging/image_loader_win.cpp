@@ -67,15 +67,15 @@ HICON LoadIconFile(const char* path) {
   return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), path, IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
 }
 
-// A monochrome icon has no colour bitmap; its mask holds the AND and XOR
+// A monochrome icon has no color bitmap; its mask holds the AND and XOR
 // halves one above the other, so the icon is half the mask's height.
 void DescribeMonochromeIcon(ImageSlot& record) {
   ICONINFO icon{};
   if (!GetIconInfo(static_cast<HICON>(record.handle), &icon)) return;
   OwnedGdiObject<HBITMAP> mask(icon.hbmMask);
-  OwnedGdiObject<HBITMAP> colour(icon.hbmColor);
+  OwnedGdiObject<HBITMAP> color(icon.hbmColor);
   BITMAP info{};
-  if (colour || !mask || !GetObjectA(mask.get(), sizeof info, &info)) return;
+  if (color || !mask || !GetObjectA(mask.get(), sizeof info, &info)) return;
   record.width = static_cast<short>(info.bmWidth);
   record.height = static_cast<short>(info.bmHeight / 2);
   record.depth = 1;

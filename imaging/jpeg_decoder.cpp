@@ -144,7 +144,7 @@ void InstallJpegFileSource(j_decompress_ptr decompressor, std::FILE* file) {
 
 // Three samples per pixel (blue, green, red: the buffer's own order), or
 // four (CMYK, YCCK converted to CMYK by libjpeg); anything else has no
-// sensible colours.
+// sensible colors.
 bool HasUsableOutput(const jpeg_decompress_struct& decompressor) {
   if (decompressor.output_components == 3) return decompressor.out_color_space == JCS_EXT_BGR;
   return decompressor.output_components == 4 && decompressor.out_color_space == JCS_CMYK;
@@ -204,7 +204,7 @@ bool ProbeJpegFile(std::FILE* file, const DecodeReduction& reduction) {
   return true;
 }
 
-// Inverted CMYK: each stored sample is 255 minus the ink, so a colour is its
+// Inverted CMYK: each stored sample is 255 minus the ink, so a color is its
 // sample scaled by the stored black, rounded to nearest.
 std::uint8_t InkToColor(unsigned sample, unsigned black) {
   return static_cast<std::uint8_t>((sample * black + 127u) / 255u);

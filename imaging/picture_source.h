@@ -1,5 +1,5 @@
 #pragma once
-// A picture as the conversion pipeline reads it: its size, and its colours
+// A picture as the conversion pipeline reads it: its size, and its colors
 // handed over top to bottom in bands. Platform twins open it: the Windows
 // build (picture_source_win.cpp) loads it as the application does, into the
 // source image slot; the native build (picture_source_linux.cpp) decodes it
@@ -13,7 +13,7 @@
 #include "imaging/color.h"
 #include "imaging/decode_reduction.h"
 
-// Takes rows [first_row, first_row + rows), `width` colours each, top first.
+// Takes rows [first_row, first_row + rows), `width` colors each, top first.
 using RowsTaker = std::function<void(int first_row, int rows, const ColorRef* pixels)>;
 // The same rows as blue, green, red bytes, `stride` bytes from row to row.
 using BgrRowsTaker = std::function<void(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride)>;
@@ -28,7 +28,7 @@ class PictureSource {
   // pixels could not be had (some rows may have been handed over).
   virtual bool ReadRows(const RowsTaker& take) = 0;
   // A source whose pixels are decoded as blue, green, red bytes can hand them
-  // over so, sparing the pass that makes colours of them: then HasBgrRows is
+  // over so, sparing the pass that makes colors of them: then HasBgrRows is
   // true and ReadBgrRows reads as ReadRows does.
   virtual bool HasBgrRows() const { return false; }
   virtual bool ReadBgrRows(const BgrRowsTaker&) { return false; }

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Rows read from the bitmap at a time: a few megabytes of colours at most.
+// Rows read from the bitmap at a time: a few megabytes of colors at most.
 constexpr int kRowsPerRead = 64;
 
 class SlotPicture : public PictureSource {

@@ -29,7 +29,7 @@ constexpr bool ExceedsImageLimits(std::uint32_t width, std::uint32_t height,
 }
 
 // Every byte of a new buffer: rows a decoder never reaches (damaged data) come
-// out white, the colour that never counts as ink.
+// out white, the color that never counts as ink.
 inline constexpr std::uint8_t kUndecodedByte = 0xFF;
 
 // 3 bytes per pixel rounded up to a multiple of 4: 3w + (w mod 4).

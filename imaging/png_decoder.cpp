@@ -1,6 +1,6 @@
 // PNG files through libpng, reduced to opaque 8-bit blue, green, red: alpha and
 // tRNS are dropped, not blended; 16-bit samples keep their high byte; gamma and
-// colour-space chunks change nothing.
+// color-space chunks change nothing.
 //
 // libpng reports errors by longjmp to the read structure's jump buffer. The
 // functions that set it keep no C++ object with a destructor alive, and what
@@ -84,7 +84,7 @@ bool ProbePngFile(std::FILE* file, const DecodeReduction& /*reduction*/) {
   return true;
 }
 
-// Everything arrives as 8-bit blue, green, red whatever the colour type; libpng
+// Everything arrives as 8-bit blue, green, red whatever the color type; libpng
 // applies these in its own fixed order.
 void RequestTransformations() {
   png_structp png = read_state.png;

@@ -4,7 +4,7 @@ namespace {
 
 void AppendNumber(std::string& out, unsigned number) { out += std::to_string(number); }
 
-// One colour's parameters: `base` is 30 for a foreground, 40 for a background.
+// One color's parameters: `base` is 30 for a foreground, 40 for a background.
 void AppendColor(std::string& out, CellColor color, ColorMode mode, unsigned base) {
   if (mode == ColorMode::k16) {
     AppendNumber(out, color < 8 ? base + color : base + 60 + (color - 8));
@@ -23,7 +23,7 @@ void AppendColor(std::string& out, CellColor color, ColorMode mode, unsigned bas
   }
 }
 
-// The escape from the colours `from` to `to`: a colour going back to the
+// The escape from the colors `from` to `to`: a color going back to the
 // terminal's own needs a reset, after which the other is set again.
 void AppendChange(std::string& out, const ColoredCell& from, const ColoredCell& to, ColorMode mode) {
   const bool reset = (to.foreground == kTerminalColor && from.foreground != kTerminalColor) ||
@@ -48,7 +48,7 @@ std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding e
   out.reserve(art.cells.size() * 12);
   const char* line_break = newline == Newline::kCrLf ? "\x1b[0m\r\n" : "\x1b[0m\n";
   for (int row = 0; row < art.rows; ++row) {
-    ColoredCell shown;  // each line starts in the terminal's colours
+    ColoredCell shown;  // each line starts in the terminal's colors
     for (int column = 0; column < art.cells_per_row; ++column) {
       const ColoredCell& cell = art.cells[static_cast<std::size_t>(row) * art.cells_per_row + column];
       if (cell.foreground != shown.foreground || cell.background != shown.background) {

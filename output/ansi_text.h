@@ -1,13 +1,13 @@
 #pragma once
-// Coloured art as terminal text: each cell's character in the text's
-// encoding, colours as ANSI SGR escapes (one for each run of cells of the
-// same colours), a reset at the end of every line, and no other escape: in
+// Colored art as terminal text: each cell's character in the text's
+// encoding, colors as ANSI SGR escapes (one for each run of cells of the
+// same colors), a reset at the end of every line, and no other escape: in
 // code page 1252 a code without a printable character is written as '?'.
 #include <string>
 
 #include "engine/cell_colors.h"
 #include "output/text_encoding.h"
 
-// 16 colours: SGR 30..37 and 90..97 (backgrounds 40..47, 100..107); 256:
+// 16 colors: SGR 30..37 and 90..97 (backgrounds 40..47, 100..107); 256:
 // 38;5;N and 48;5;N; truecolor: 38;2;R;G;B and 48;2;R;G;B.
 std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding encoding, Newline newline);

@@ -36,7 +36,7 @@ std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_vie
   for (int row = 0; row < art.rows; ++row) {
     const ColoredCell* line = art.cells.data() + static_cast<std::size_t>(row) * art.cells_per_row;
     for (int column = 0; column < art.cells_per_row;) {
-      // A run of cells of the same colours.
+      // A run of cells of the same colors.
       int end = column + 1;
       while (end < art.cells_per_row && line[end].foreground == line[column].foreground &&
              line[end].background == line[column].background) {

@@ -1,6 +1,6 @@
 #pragma once
-// Coloured art as an HTML page and as a picture: the same colours the
-// terminal text carries, the terminal's own colours being the page's.
+// Colored art as an HTML page and as a picture: the same colors the
+// terminal text carries, the terminal's own colors being the page's.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,12 +9,12 @@
 #include "engine/glyph_mask_table.h"
 #include "output/png_writer.h"
 
-// The page of HtmlPage, each run of cells of the same colours in one styled
-// <span> (colour and background), the text as UTF-8.
+// The page of HtmlPage, each run of cells of the same colors in one styled
+// <span> (color and background), the text as UTF-8.
 std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_view title, bool inverted);
 
-// Each cell's glyph mask painted in its colours, each pixel cell_scale x
-// cell_scale; the terminal's colours are black on white (white on black when
+// Each cell's glyph mask painted in its colors, each pixel cell_scale x
+// cell_scale; the terminal's colors are black on white (white on black when
 // `inverted`). Nothing on the terms of RenderArtPicture.
 std::optional<RgbPicture> RenderColorArtPicture(const ColoredArt& art, ColorMode mode, const GlyphMaskTable& table,
                                                 bool inverted, int cell_scale);

@@ -46,7 +46,7 @@ void PackRow(const std::uint8_t* pixels, int width, std::uint8_t* packed) {
   }
 }
 
-// `row(y)` gives row y as libpng takes it for the depth and colour type.
+// `row(y)` gives row y as libpng takes it for the depth and color type.
 using RowAt = const std::uint8_t* (*)(void* context, png_uint_32 y);
 
 bool WritePng(png_uint_32 width, png_uint_32 height, int depth, int color_type, RowAt row, void* context,

@@ -1,5 +1,5 @@
 #pragma once
-// A grey or colour picture as the bytes of a PNG file, encoded in memory with libpng.
+// A grey or color picture as the bytes of a PNG file, encoded in memory with libpng.
 #include <optional>
 #include <string>
 

@@ -7,5 +7,5 @@
 #include "imaging/color.h"
 
 std::string PortablePixmapHeader(int width, int height);
-// Appends `count` colours as red, green, blue bytes.
+// Appends `count` colors as red, green, blue bytes.
 void AppendPortablePixmapRows(const ColorRef* pixels, std::size_t count, std::string& ppm);

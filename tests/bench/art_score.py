@@ -5,9 +5,9 @@
                  [--png ART.png] [--picture-png PICTURE.png]
 
 MASKS is what `glyphwright-cli masks` prints; ART is the art as UTF-8 text with
-ANSI SGR colour escapes (16 colours, 256 colours, truecolor, resets), as a
+ANSI SGR color escapes (16 colors, 256 colors, truecolor, resets), as a
 terminal would get it. The art is drawn with the glyph masks into 8 x 13 pixels
-a cell, ink in the cell's foreground colour and the rest in its background; the
+a cell, ink in the cell's foreground color and the rest in its background; the
 picture is reduced by exact area average to the same pixels. Printed, on one
 line:
 
@@ -15,20 +15,20 @@ line:
 
 ssim1 and ssim2: SSIM of the luma (BT.601 weights on the sRGB values, as the
 measure is usually taken) after a Gaussian blur of sigma 1 and 2 pixels of both
-pictures; 1 is the same picture. de2000: the mean CIEDE2000 colour difference
+pictures; 1 is the same picture. de2000: the mean CIEDE2000 color difference
 between each cell of the art and the same cell of the picture, both averaged in
 linear light, which is how the eye mixes a cell's ink and paper at a distance;
-CIEDE2000 rather than CIE76, which counts differences of strongly coloured cells
+CIEDE2000 rather than CIE76, which counts differences of strongly colored cells
 several times over against greys.
 
 A cell whose background is not set gets the default background, white unless
 --default-background black, and a foreground not set the other one: the
 program's plain art is dark ink on light paper, and a program that sets both
-colours of every cell is not touched by the choice.
+colors of every cell is not touched by the choice.
 
 Python with Debian's python3-numpy and python3-pil rather than a program linked
 to the engine: the score must not share code with what it scores, and numpy
-does the filtering and the colour arithmetic exactly in a few lines each.
+does the filtering and the color arithmetic exactly in a few lines each.
 Exit status 0, 1 with one line on standard error when the art cannot be read.
 """
 import argparse
@@ -47,8 +47,8 @@ class ArtError(Exception):
     """The art or the masks cannot be drawn; the message says where and why."""
 
 
-# --- The terminal's colours ---------------------------------------------------
-# xterm's default palette: the 16 base colours (which terminals set each their
+# --- The terminal's colors ---------------------------------------------------
+# xterm's default palette: the 16 base colors (which terminals set each their
 # own way), the 6 x 6 x 6 cube and the 24 greys (which they all share).
 BASE_COLORS = [
     (0, 0, 0), (205, 0, 0), (0, 205, 0), (205, 205, 0), (0, 0, 238), (205, 0, 205), (0, 205, 205), (229, 229, 229),
@@ -73,7 +73,7 @@ CSI = re.compile(r"\x1b\[([0-9;:?]*)([@-~])")
 
 
 def _extended_color(params, i, where):
-    """(colour, next index) of the 5;n or 2;r;g;b that follows a 38 or 48 at params[i]."""
+    """(color, next index) of the 5;n or 2;r;g;b that follows a 38 or 48 at params[i]."""
     if i + 1 < len(params) and params[i + 1] == 5 and i + 2 < len(params) and 0 <= params[i + 2] <= 255:
         return palette_color(params[i + 2]), i + 3
     if i + 1 < len(params) and params[i + 1] == 2 and i + 4 < len(params) and all(
@@ -83,7 +83,7 @@ def _extended_color(params, i, where):
 
 
 def apply_sgr(text, state, where):
-    """The (foreground, background, reverse) after the SGR parameters `text`; None is the default colour."""
+    """The (foreground, background, reverse) after the SGR parameters `text`; None is the default color."""
     if ":" in text:
         raise ArtError("%s: SGR '%s' with ':' separators is not read" % (where, text))
     params = [int(p) if p else 0 for p in text.split(";")]
@@ -93,7 +93,7 @@ def apply_sgr(text, state, where):
         p = params[i]
         if p == 0:
             fg, bg, reverse = None, None, False
-        elif p in (7, 27):  # reverse video: a solid cell is a space in the foreground colour
+        elif p in (7, 27):  # reverse video: a solid cell is a space in the foreground color
             reverse = p == 7
         elif p == 39:
             fg = None
@@ -111,13 +111,13 @@ def apply_sgr(text, state, where):
                 bg = color
             continue
         else:
-            raise ArtError("%s: SGR parameter %d is not a colour this score reads" % (where, p))
+            raise ArtError("%s: SGR parameter %d is not a color this score reads" % (where, p))
         i += 1
     return fg, bg, reverse
 
 
 def parse_art(text):
-    """Rows of cells, each (character, foreground, background, reverse); colours are RGB tuples or None."""
+    """Rows of cells, each (character, foreground, background, reverse); colors are RGB tuples or None."""
     lines = text.split("\n")
     if lines and lines[-1] == "":
         lines.pop()
@@ -284,7 +284,7 @@ def linear_to_lab(linear):
 
 
 def ciede2000(lab1, lab2):
-    """CIEDE2000 difference (kL = kC = kH = 1) of arrays of CIELAB colours."""
+    """CIEDE2000 difference (kL = kC = kH = 1) of arrays of CIELAB colors."""
     l1, a1, b1 = np.moveaxis(np.asarray(lab1, dtype=np.float64), -1, 0)
     l2, a2, b2 = np.moveaxis(np.asarray(lab2, dtype=np.float64), -1, 0)
     c_mean = (np.hypot(a1, b1) + np.hypot(a2, b2)) / 2
@@ -332,7 +332,7 @@ def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--masks", required=True, help="the output of `glyphwright-cli masks`")
     parser.add_argument("--picture", required=True)
-    parser.add_argument("--art", required=True, help="UTF-8 text art with SGR colour escapes")
+    parser.add_argument("--art", required=True, help="UTF-8 text art with SGR color escapes")
     parser.add_argument("--default-background", choices=("white", "black"), default="white")
     parser.add_argument("--png", help="write the drawn art to this PNG file")
     parser.add_argument("--picture-png", help="write the picture reduced to the art's pixels to this PNG file")

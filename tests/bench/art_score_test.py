@@ -51,7 +51,7 @@ class EscapesTest(unittest.TestCase):
             (ESC + "97;44ma", [("a", WHITE, (0, 0, 238), False)]),
             (ESC + "100ma", [("a", None, (127, 127, 127), False)]),
             (ESC + "38;5;196ma", [("a", (255, 0, 0), None, False)]),  # the cube's red corner
-            (ESC + "38;5;9ma", [("a", (255, 0, 0), None, False)]),  # a base colour by number
+            (ESC + "38;5;9ma", [("a", (255, 0, 0), None, False)]),  # a base color by number
             (ESC + "48;5;16ma", [("a", None, BLACK, False)]),
             (ESC + "48;5;110ma", [("a", None, (135, 175, 215), False)]),
             (ESC + "38;5;244ma", [("a", (128, 128, 128), None, False)]),  # the grey ramp
@@ -98,7 +98,7 @@ class DrawingTest(unittest.TestCase):
     def setUp(self):
         self.masks = art_score.read_masks(masks_text(small_table))
 
-    def test_two_cells_of_known_colours(self):
+    def test_two_cells_of_known_colors(self):
         # A solid cell by reverse video, and a half-ink cell with the default background (white).
         art = ESC + "7;38;2;10;20;30m " + ESC + "0;38;2;200;0;0mL" + ESC + "0m\n"
         pixels = art_score.draw_art(art_score.parse_art(art), self.masks, WHITE)
@@ -106,7 +106,7 @@ class DrawingTest(unittest.TestCase):
         self.assertTrue((pixels[:, :8] == (10, 20, 30)).all())
         self.assertTrue((pixels[:, 8:12] == (200, 0, 0)).all())
         self.assertTrue((pixels[:, 12:] == WHITE).all())
-        # Without colours: default ink on the default background, black on white or white on black.
+        # Without colors: default ink on the default background, black on white or white on black.
         for background, ink in ((WHITE, BLACK), (BLACK, WHITE)):
             pixels = art_score.draw_art(art_score.parse_art("#L"), self.masks, background)
             self.assertTrue((pixels[:, :12] == ink).all() and (pixels[:, 12:] == background).all())
@@ -143,7 +143,7 @@ class FiguresTest(unittest.TestCase):
             with self.subTest(source=source, width=width):
                 row = np.array([source], dtype=float)
                 np.testing.assert_allclose(art_score.area_reduce(row, 1, width)[0], expected)
-        # Both directions, and the colour channels kept apart.
+        # Both directions, and the color channels kept apart.
         picture = np.arange(4 * 6 * 3, dtype=float).reshape(4, 6, 3)
         np.testing.assert_allclose(art_score.area_reduce(picture, 2, 3),
                                    picture.reshape(2, 2, 3, 2, 3).mean(axis=(1, 3)))

@@ -5,7 +5,7 @@
 //                                            (Windows) per-pixel method against the fast path, the
 //                                            stages, the matchers, the preview, the progress updates
 //   gw_bench masks [FONT]                    (native) building the glyph mask table, whole and by stage
-//   gw_bench colors MASKS.txt PICTURE.ppm...  the two-colour cells' splits against the full search
+//   gw_bench colors MASKS.txt PICTURE.ppm...  the two-color cells' splits against the full search
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -34,7 +34,7 @@ bool RunColorBench(const GlyphMaskTable& table, const std::vector<std::string>& 
       for (const GlyphPick pick : {GlyphPick::kAgreement, GlyphPick::kColorError}) {
         ColoredArt art;
         const RunTime time = TimeRuns([&] { art = TwoColorCells(picture, matcher, table, s.split, pick); });
-        report((std::string(s.name) + (pick == GlyphPick::kAgreement ? ", bits" : ", colour")).c_str(), art, time);
+        report((std::string(s.name) + (pick == GlyphPick::kAgreement ? ", bits" : ", color")).c_str(), art, time);
       }
     }
     ColoredArt best;

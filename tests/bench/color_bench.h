@@ -1,6 +1,6 @@
 #pragma once
-// The two-colour cells' split methods against the full search over glyphs
-// and colours: how near the painted art comes to the picture, and the time.
+// The two-color cells' split methods against the full search over glyphs
+// and colors: how near the painted art comes to the picture, and the time.
 #include <string>
 #include <vector>
 

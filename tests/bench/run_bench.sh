@@ -418,13 +418,13 @@ for photo in "${NATIVE_PHOTOS[@]}"; do
 done
 fi
 
-# --- 11 and 12: colour art beside chafa's, scored and timed -------------------
+# --- 11 and 12: color art beside chafa's, scored and timed -------------------
 # The same grid for both: ours for --columns 160, chafa told it with --stretch.
 CHAFA_COLOR_ARGS=(-f symbols --symbols ascii --font-ratio 8/13 --stretch)
 ART_SCORE=(/usr/bin/python3 "$GW_REPO/tests/bench/art_score.py")
-# A real colourful photo beside the scaled-up test picture (GPL-2+, Debian's mate-backgrounds).
+# A real colorful photo beside the scaled-up test picture (GPL-2+, Debian's mate-backgrounds).
 DUNE=/usr/share/backgrounds/mate/nature/Dune.jpg
-# Our colour modes: "label|convert options"; the plain art is scored too, drawn black on white.
+# Our color modes: "label|convert options"; the plain art is scored too, drawn black on white.
 OUR_COLOR_MODES=(
   "glyphwright-cli plain|"
   "glyphwright-cli truecolor fgbg|--color truecolor --color-cells fgbg"
@@ -481,9 +481,9 @@ score_row() {
 if section 11; then
 echo
 echo "### 11. How much the art looks like the picture: --columns 160, chafa ${CHAFA_COLOR_ARGS[*]} at the same grid"
-echo "    tests/bench/art_score.py: the art drawn with our glyph masks in its colours (cells without a colour black on white)"
+echo "    tests/bench/art_score.py: the art drawn with our glyph masks in its colors (cells without a color black on white)"
 echo "    against the picture reduced by area to the same pixels: SSIM of the luma after a blur of 1 and of 2 pixels (1: the"
-echo "    same picture), mean CIEDE2000 of the cell means (0: the same colours)"
+echo "    same picture), mean CIEDE2000 of the cell means (0: the same colors)"
 if score_needs; then
   "$NATIVE_CLI" masks > "$WORK/native-masks.txt"
   # Each of our modes tried once on the small picture: those the program refuses are named here and left out.

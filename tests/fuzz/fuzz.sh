@@ -50,7 +50,7 @@ seed_jpeg() {
   [ -d "$images" ] || return 0
   cp "$images"/*.jpg "$out"/
   local orig=$images/testorig.jpg
-  # Scans and colour spaces the samples lack; a tool that fails leaves nothing.
+  # Scans and color spaces the samples lack; a tool that fails leaves nothing.
   jpegtran -progressive "$orig" > "$out/progressive.jpg" 2> /dev/null
   jpegtran -grayscale "$orig" > "$out/greyscale.jpg" 2> /dev/null
   jpegtran -restart 1 "$orig" > "$out/restart.jpg" 2> /dev/null

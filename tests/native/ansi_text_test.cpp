@@ -1,4 +1,4 @@
-// Coloured art written as terminal text, HTML and a picture.
+// Colored art written as terminal text, HTML and a picture.
 #include <gtest/gtest.h>
 
 #include "output/ansi_text.h"
@@ -9,8 +9,8 @@ namespace {
 constexpr ColorRef kOrange = MakeColor(255, 128, 0);
 constexpr ColorRef kTeal = MakeColor(0, 128, 128);
 
-// Two rows: a run of two cells of the same colours, then a change; the second
-// row goes back to the terminal's colours halfway.
+// Two rows: a run of two cells of the same colors, then a change; the second
+// row goes back to the terminal's colors halfway.
 ColoredArt SmallArt(CellColor a, CellColor b) {
   return {3, 2, {{'x', a, b}, {'y', a, b}, {'<', b, a}, {'z', a, b}, {'w', kTerminalColor, kTerminalColor}, {0xE9, a, kTerminalColor}}};
 }
@@ -27,17 +27,17 @@ TEST(AnsiText, OneEscapeForEachRunAndAResetAtEveryLineEnd) {
       {"truecolor", ColorMode::kTrueColor, SmallArt(kOrange, kTeal), TextEncoding::kUtf8, Newline::kLf,
        "\x1b[38;2;255;128;0;48;2;0;128;128mxy\x1b[38;2;0;128;128;48;2;255;128;0m<\x1b[0m\n"
        "\x1b[38;2;255;128;0;48;2;0;128;128mz\x1b[0mw\x1b[38;2;255;128;0m\xC3\xA9\x1b[0m\n"},
-      {"256 colours", ColorMode::k256, SmallArt(208, 30), TextEncoding::kUtf8, Newline::kLf,
+      {"256 colors", ColorMode::k256, SmallArt(208, 30), TextEncoding::kUtf8, Newline::kLf,
        "\x1b[38;5;208;48;5;30mxy\x1b[38;5;30;48;5;208m<\x1b[0m\n"
        "\x1b[38;5;208;48;5;30mz\x1b[0mw\x1b[38;5;208m\xC3\xA9\x1b[0m\n"},
-      {"16 colours, bright and dark", ColorMode::k16, SmallArt(9, 4), TextEncoding::kCp1252, Newline::kCrLf,
+      {"16 colors, bright and dark", ColorMode::k16, SmallArt(9, 4), TextEncoding::kCp1252, Newline::kCrLf,
        "\x1b[91;44mxy\x1b[34;101m<\x1b[0m\r\n"
        "\x1b[91;44mz\x1b[0mw\x1b[91m\xE9\x1b[0m\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(EncodeAnsiText(c.art, c.mode, c.encoding, c.newline), c.expected) << c.label;
 }
 
-// Only the colour that changes is set again, unless one goes back to the
+// Only the color that changes is set again, unless one goes back to the
 // terminal's, which takes a reset and the other set anew.
 TEST(AnsiText, ChangesOnlyWhatChanges) {
   const ColoredArt art{4, 1, {{'a', 1, 2}, {'b', 3, 2}, {'c', 3, kTerminalColor}, {'d', 3, 5}}};
@@ -64,7 +64,7 @@ TEST(ColorHtml, RunsInStyledSpansTheTextEscaped) {
                       "<span style=\"color:#ff8000\">\xC3\xA9</span>\n</pre>"),
             std::string::npos)
       << page;
-  // Palette entries as the palette's colours.
+  // Palette entries as the palette's colors.
   const std::string in16 = ColorHtmlPage(SmallArt(9, 4), ColorMode::k16, "t", false);
   EXPECT_NE(in16.find("color:#ff0000;background:#0000ee"), std::string::npos);
 }
@@ -85,7 +85,7 @@ TEST(ColorArtPicture, GlyphMasksInTheCellsColors) {
     EXPECT_EQ(at(1, 1), kOrange);  // the ink, two pixels wide and high
     EXPECT_EQ(at(2, 0), kTeal);
     EXPECT_EQ(at(15, 25), kTeal);
-    // The terminal's colours: the page's ink and paper.
+    // The terminal's colors: the page's ink and paper.
     EXPECT_EQ(at(16, 0), inverted ? kWhite : kBlack);
     EXPECT_EQ(at(18, 0), inverted ? kBlack : kWhite);
   }

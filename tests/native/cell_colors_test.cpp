@@ -1,5 +1,5 @@
-// Cell colours on hand-made cells whose answer is known, and the two-colour
-// match held to the full search over glyphs and colours.
+// Cell colors on hand-made cells whose answer is known, and the two-color
+// match held to the full search over glyphs and colors.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -88,8 +88,8 @@ TEST(CellColors, ForegroundOfAGlyphWithoutInkIsTheCellMean) {
   EXPECT_EQ(top.cells[0].foreground, kRed);
 }
 
-// A cell painted with a glyph in two colours: that glyph, its ink's colour as
-// the foreground, whether the ink is the darker colour (the split itself) or
+// A cell painted with a glyph in two colors: that glyph, its ink's color as
+// the foreground, whether the ink is the darker color (the split itself) or
 // the lighter (its complement, matched through the inverse).
 TEST(CellColors, TwoColorsFindThePaintedGlyph) {
   const GlyphMaskTable table = SmallTable();
@@ -132,7 +132,7 @@ TEST(CellColors, TwoColorsCloseToTheFullSearch) {
   const GlyphMatcher matcher(table);
   const TestPicture noise = MakeTestPicture(8 * 12, 13 * 6, 5);
   std::vector<ColorRef> pixels = noise.pixels;
-  // The lower half smooth: two-colour edges and gradients, as photos have.
+  // The lower half smooth: two-color edges and gradients, as photos have.
   for (int y = 13 * 3; y < 13 * 6; ++y) {
     for (int x = 0; x < 8 * 12; ++x) {
       pixels[y * 8 * 12 + x] = x * 3 + y > 150 ? MakeColor(x * 2, 255 - y, 90) : MakeColor(30, y, 200 - x);

@@ -17,7 +17,7 @@ TEST(ColorChoice, AutoFollowsTheTerminalAndTheEnvironment) {
       {"a pipe or a file", false, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, ColorMode::kNone},
       {"truecolor", true, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, ColorMode::kTrueColor},
       {"24bit", true, {{"TERM", "xterm"}, {"COLORTERM", "24bit"}}, ColorMode::kTrueColor},
-      {"256 colours", true, {{"TERM", "screen-256color"}}, ColorMode::k256},
+      {"256 colors", true, {{"TERM", "screen-256color"}}, ColorMode::k256},
       {"COLORTERM of another kind", true, {{"TERM", "xterm"}, {"COLORTERM", "yes"}}, ColorMode::k16},
       {"plain xterm", true, {{"TERM", "xterm"}}, ColorMode::k16},
       {"no TERM", true, {}, ColorMode::k16},

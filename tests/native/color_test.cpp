@@ -13,7 +13,7 @@ TEST(Color, PacksAndUnpacksComponents) {
   }
 }
 
-TEST(Color, InvalidColourIsAlwaysBackground) {
+TEST(Color, InvalidColorIsAlwaysBackground) {
   EXPECT_EQ(ComponentSum(kInvalidColor), 765u);
   EXPECT_FALSE(IsInk(kInvalidColor, 733));
   // The boundary: a sum equal to the threshold is ink.

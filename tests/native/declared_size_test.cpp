@@ -134,12 +134,12 @@ struct LayoutCase {
   bool unsound;
 };
 
-// A bitmap file of 8 x 8 pixels with a 40-byte header, the colour table its
+// A bitmap file of 8 x 8 pixels with a 40-byte header, the color table its
 // depth gives and pixels of zeros, or with fields made to lie.
 struct BitmapLayout {
   std::uint32_t depth = 24;
   std::uint32_t compression = 0;
-  std::uint32_t colours = 0;              // the header's colour count
+  std::uint32_t colors = 0;              // the header's color count
   std::uint32_t table_entries = 0;        // entries actually written
   std::int64_t data_offset = -1;          // -1: where the pixels are
 };
@@ -153,7 +153,7 @@ Bytes LaidOutBitmap(const BitmapLayout& layout) {
   PutLittle(dib, layout.depth, 2);
   PutLittle(dib, layout.compression, 4);
   dib.resize(32, 0);
-  PutLittle(dib, layout.colours, 4);
+  PutLittle(dib, layout.colors, 4);
   PutLittle(dib, 0, 4);
   dib.resize(dib.size() + 4 * layout.table_entries, 0x80);
   const std::uint32_t pixels_at = static_cast<std::uint32_t>(14 + dib.size());
@@ -166,7 +166,7 @@ Bytes LaidOutBitmap(const BitmapLayout& layout) {
   return file;
 }
 
-// A 12-byte core header bitmap of 8 x 8: no colour count, a table of 3-byte entries.
+// A 12-byte core header bitmap of 8 x 8: no color count, a table of 3-byte entries.
 Bytes CoreBitmap(std::uint32_t depth, std::uint32_t data_offset) {
   Bytes file = {'B', 'M'};
   PutLittle(file, 0, 4);
@@ -182,27 +182,27 @@ Bytes CoreBitmap(std::uint32_t depth, std::uint32_t data_offset) {
   return file;
 }
 
-TEST(DeclaredLayout, BitmapsDeclaringColoursOrPixelsTheFileCannotHoldAreUnsound) {
+TEST(DeclaredLayout, BitmapsDeclaringColorsOrPixelsTheFileCannotHoldAreUnsound) {
   const std::uint32_t file_size = static_cast<std::uint32_t>(LaidOutBitmap({}).size());
   Bytes header_size_unknown = LaidOutBitmap({});
   header_size_unknown[15] = header_size_unknown[16] = header_size_unknown[17] = 0xFF;  // 0xFFFFFF28 bytes
   Bytes cut_in_header = LaidOutBitmap({});
   cut_in_header.resize(30);
   const LayoutCase cases[] = {
-      {"1-bit, colour count 0", LaidOutBitmap({.depth = 1, .table_entries = 2}), false},
-      {"1-bit, 2 colours", LaidOutBitmap({.depth = 1, .colours = 2, .table_entries = 2}), false},
-      {"1-bit, 3 colours", LaidOutBitmap({.depth = 1, .colours = 3, .table_entries = 3}), true},
-      {"1-bit, 2^32 - 1 colours", LaidOutBitmap({.depth = 1, .colours = 0xFFFFFFFF, .table_entries = 2}), true},
-      {"1-bit, 3 x 2^30 - 1 colours", LaidOutBitmap({.depth = 1, .colours = 0xBFFFFFFF, .table_entries = 2}), true},
-      {"4-bit RLE, 16 colours", LaidOutBitmap({.depth = 4, .compression = 2, .colours = 16, .table_entries = 16}),
+      {"1-bit, color count 0", LaidOutBitmap({.depth = 1, .table_entries = 2}), false},
+      {"1-bit, 2 colors", LaidOutBitmap({.depth = 1, .colors = 2, .table_entries = 2}), false},
+      {"1-bit, 3 colors", LaidOutBitmap({.depth = 1, .colors = 3, .table_entries = 3}), true},
+      {"1-bit, 2^32 - 1 colors", LaidOutBitmap({.depth = 1, .colors = 0xFFFFFFFF, .table_entries = 2}), true},
+      {"1-bit, 3 x 2^30 - 1 colors", LaidOutBitmap({.depth = 1, .colors = 0xBFFFFFFF, .table_entries = 2}), true},
+      {"4-bit RLE, 16 colors", LaidOutBitmap({.depth = 4, .compression = 2, .colors = 16, .table_entries = 16}),
        false},
-      {"8-bit RLE, 256 colours", LaidOutBitmap({.depth = 8, .compression = 1, .colours = 256, .table_entries = 256}),
+      {"8-bit RLE, 256 colors", LaidOutBitmap({.depth = 8, .compression = 1, .colors = 256, .table_entries = 256}),
        false},
-      {"8-bit, 257 colours", LaidOutBitmap({.depth = 8, .colours = 257, .table_entries = 256}), true},
+      {"8-bit, 257 colors", LaidOutBitmap({.depth = 8, .colors = 257, .table_entries = 256}), true},
       {"8-bit, pixels said to start 4 GB in", LaidOutBitmap({.depth = 8, .table_entries = 256, .data_offset = 0xF0000000}),
        false},
       {"24-bit", LaidOutBitmap({}), false},
-      {"24-bit, colour count 2^32 - 1 (no table at this depth)", LaidOutBitmap({.colours = 0xFFFFFFFF}), false},
+      {"24-bit, color count 2^32 - 1 (no table at this depth)", LaidOutBitmap({.colors = 0xFFFFFFFF}), false},
       {"24-bit, pixels starting at the end of the file", LaidOutBitmap({.data_offset = file_size}), false},
       {"24-bit, pixels starting past the end of the file", LaidOutBitmap({.data_offset = file_size + 1}), true},
       {"24-bit, pixels said to start 4 GB in", LaidOutBitmap({.data_offset = 0xF0000000}), true},
@@ -217,9 +217,9 @@ TEST(DeclaredLayout, BitmapsDeclaringColoursOrPixelsTheFileCannotHoldAreUnsound)
   for (const LayoutCase& c : cases) EXPECT_EQ(DeclaredLayoutIsSound(ReaderOf(c.file)), !c.unsound) << c.name;
 }
 
-// A bitmap image for an icon, 16 x 16 of `depth` bits, with the colour table
-// the depth gives (or `colours` declared) and `table_entries` entries written.
-Bytes IconDib(std::uint32_t depth, std::uint32_t colours, std::uint32_t table_entries) {
+// A bitmap image for an icon, 16 x 16 of `depth` bits, with the color table
+// the depth gives (or `colors` declared) and `table_entries` entries written.
+Bytes IconDib(std::uint32_t depth, std::uint32_t colors, std::uint32_t table_entries) {
   Bytes dib;
   PutLittle(dib, 40, 4);
   PutLittle(dib, 16, 4);
@@ -227,14 +227,14 @@ Bytes IconDib(std::uint32_t depth, std::uint32_t colours, std::uint32_t table_en
   PutLittle(dib, 1, 2);
   PutLittle(dib, depth, 2);
   dib.resize(32, 0);
-  PutLittle(dib, colours, 4);
+  PutLittle(dib, colors, 4);
   PutLittle(dib, 0, 4);
   dib.resize(dib.size() + 4 * table_entries, 0x80);
   dib.resize(dib.size() + 16 * ((16 * depth + 31) / 32 * 4) + 16 * 4, 0);
   return dib;
 }
 
-TEST(DeclaredLayout, IconsWhoseImageHeaderOrColourTableLiesPastTheEndAreUnsound) {
+TEST(DeclaredLayout, IconsWhoseImageHeaderOrColorTableLiesPastTheEndAreUnsound) {
   const auto with_offset = [](Bytes file, std::size_t entry, std::uint32_t offset) {
     for (int i = 0; i < 4; ++i) file[6 + 16 * entry + 12 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
     return file;
@@ -245,14 +245,14 @@ TEST(DeclaredLayout, IconsWhoseImageHeaderOrColourTableLiesPastTheEndAreUnsound)
   directory_cut.resize(10);
   const LayoutCase cases[] = {
       {"32-bit image", IconFile({IconDib(32, 0, 0)}), false},
-      {"8-bit image, 256 colours", IconFile({IconDib(8, 0, 256)}), false},
-      {"4-bit image, 16 colours", IconFile({IconDib(4, 16, 16)}), false},
+      {"8-bit image, 256 colors", IconFile({IconDib(8, 0, 256)}), false},
+      {"4-bit image, 16 colors", IconFile({IconDib(4, 16, 16)}), false},
       {"PNG image", IconFile({PngStart(256, 256)}), false},
       {"cursor, 1-bit image", IconFile({IconDib(1, 0, 2)}, 2), false},
       {"image header past the end", with_offset(IconFile({IconDib(32, 0, 0)}), 0, 0x10000), true},
       {"image said to be 2 GB in", with_offset(IconFile({IconDib(32, 0, 0)}), 0, 0x7FFFFF00), true},
-      {"8-bit image, colour table cut short", table_cut, true},
-      {"32-bit image declaring 2^29 - 16 colours", IconFile({IconDib(32, 0x1FFFFFF0, 0)}), true},
+      {"8-bit image, color table cut short", table_cut, true},
+      {"32-bit image declaring 2^29 - 16 colors", IconFile({IconDib(32, 0x1FFFFFF0, 0)}), true},
       {"second image said to be 2 GB in",
        with_offset(IconFile({IconDib(32, 0, 0), IconDib(32, 0, 0)}), 1, 0x7FFFFF00), true},
       {"directory cut short", directory_cut, false},
@@ -261,7 +261,7 @@ TEST(DeclaredLayout, IconsWhoseImageHeaderOrColourTableLiesPastTheEndAreUnsound)
   for (const LayoutCase& c : cases) EXPECT_EQ(DeclaredLayoutIsSound(ReaderOf(c.file)), !c.unsound) << c.name;
 }
 
-// GIF pieces: a file of `screen` sides with a global table of two colours,
+// GIF pieces: a file of `screen` sides with a global table of two colors,
 // frames, extensions and the trailer.
 Bytes GifStart(std::uint32_t width, std::uint32_t height) {
   Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
@@ -295,7 +295,7 @@ TEST(DeclaredLayout, GifsWithAFrameLargerThanCanBeLoadedAreUnsound) {
       {"1 x 1 picture, 20000 x 20000 frame", gif([](Bytes& g) { AddGifFrame(g, 20000, 20000); }), true},
       {"a frame 32768 wide", gif([](Bytes& g) { AddGifFrame(g, 32768, 1); }), true},
       {"a frame of the most pixels", gif([](Bytes& g) { AddGifFrame(g, 32767, 4096); }), false},
-      {"large frame after a frame with its own colours, an extension and stray bytes",
+      {"large frame after a frame with its own colors, an extension and stray bytes",
        gif([](Bytes& g) {
          AddGifFrame(g, 1, 1, true);
          AddGifExtension(g);

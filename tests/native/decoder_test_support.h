@@ -34,7 +34,7 @@ struct Rgb {
 };
 
 // A PNG described sample by sample: `samples` holds channels x width x height
-// values at the file's bit depth (palette indices for colour type 3).
+// values at the file's bit depth (palette indices for color type 3).
 struct PngPicture {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
@@ -50,7 +50,7 @@ struct PngPicture {
 };
 
 inline int PngChannels(int color_type);
-// Fills `samples` (and a palette for colour type 3) with varied values from `seed`.
+// Fills `samples` (and a palette for color type 3) with varied values from `seed`.
 inline PngPicture MakeVariedPng(std::uint32_t width, std::uint32_t height, int color_type, int bit_depth,
                          bool interlaced, unsigned seed);
 inline Bytes EncodePng(const PngPicture& picture);
@@ -63,7 +63,7 @@ enum class JpegKind { Baseline, Progressive, Arithmetic };
 struct JpegPicture {
   std::uint32_t width = 1;
   std::uint32_t height = 1;
-  int components = 3;          // 1 grey, 3 RGB, 4 CMYK, 2 (no known colour space)
+  int components = 3;          // 1 grey, 3 RGB, 4 CMYK, 2 (no known color space)
   bool ycck = false;           // store 4 components as YCCK
   JpegKind kind = JpegKind::Baseline;
   bool full_chroma = false;    // 4:4:4 instead of libjpeg's default 4:2:0
@@ -186,7 +186,7 @@ inline PngPicture MakeVariedPng(std::uint32_t width, std::uint32_t height, int c
   }
   for (std::size_t i = 0; i < std::size_t{width} * height * channels; ++i) {
     std::uint16_t value = static_cast<std::uint16_t>(random() % (max + 1u));
-    // Half of the alpha samples fully transparent: their stored colour must show.
+    // Half of the alpha samples fully transparent: their stored color must show.
     const bool alpha = (color_type & PNG_COLOR_MASK_ALPHA) && i % channels == static_cast<std::size_t>(channels - 1);
     if (alpha && random() % 2 == 0) value = 0;
     picture.samples.push_back(value);

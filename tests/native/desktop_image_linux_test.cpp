@@ -79,8 +79,8 @@ constexpr std::size_t kMostForASmallFile = std::size_t{16} << 20;
 TEST(DesktopImageTest, DamagedLayoutsAreRefusedBeforeTheLibraryAllocatesWhatTheyDeclare) {
   // The files the fuzzer found or the library's sources showed (robustness.md).
   const char* const files[] = {
-      "bitmap-1bit-colours-ffffffff.bmp", "bitmap-24bit-pixels-4gb-in.bmp", "bitmap-header-size-ffffff28.bmp",
-      "icon-image-2gb-in.ico",           "icon-colours-2gb.ico",           "gif-frame-20000x20000.gif",
+      "bitmap-1bit-colors-ffffffff.bmp", "bitmap-24bit-pixels-4gb-in.bmp", "bitmap-header-size-ffffff28.bmp",
+      "icon-image-2gb-in.ico",           "icon-colors-2gb.ico",           "gif-frame-20000x20000.gif",
   };
   for (const char* name : files) {
     const std::string path = std::string(GW_TEST_DATA_DIR) + "/fuzz/desktop/" + name;

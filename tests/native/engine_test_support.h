@@ -21,7 +21,7 @@ inline GlyphMaskTable TableOfRandomDensities(std::mt19937& rng) {
   return table;
 }
 
-// A colour whose components add up to `sum` (0 to 765).
+// A color whose components add up to `sum` (0 to 765).
 inline ColorRef ColorWithSum(int sum) {
   const int r = sum < 255 ? sum : 255;
   const int g = sum - r < 255 ? sum - r : 255;
@@ -40,7 +40,7 @@ struct TestPicture {
   }
 };
 
-// Black, white, random colours, colours whose sum sits exactly on the usual
+// Black, white, random colors, colors whose sum sits exactly on the usual
 // thresholds, and smooth gradients, so cells of every kind turn up.
 inline TestPicture MakeTestPicture(int width, int height, unsigned seed) {
   std::mt19937 rng(seed);

@@ -131,7 +131,7 @@ TEST(HtmlPage, StandaloneUtf8Page) {
   EXPECT_NE(page.find("monospace"), std::string::npos);
 }
 
-TEST(HtmlPage, InvertedSwapsTheColours) {
+TEST(HtmlPage, InvertedSwapsTheColors) {
   const std::string black_on_white = "color: #000; background: #fff";
   const std::string white_on_black = "color: #fff; background: #000";
   const std::string plain = HtmlPage("x\n", "t", false);

@@ -9,7 +9,7 @@ namespace {
 
 TEST(Invert, EachComponentBecomes255MinusIt) {
   struct Case {
-    ColorRef colour;
+    ColorRef color;
     ColorRef inverted;
   };
   const Case cases[] = {
@@ -19,21 +19,21 @@ TEST(Invert, EachComponentBecomes255MinusIt) {
       {MakeColor(255, 0, 128), MakeColor(0, 255, 127)},
       {kInvalidColor, kBlack},  // the top byte is dropped, not carried into the components
   };
-  for (const Case& c : cases) EXPECT_EQ(InvertedColor(c.colour), c.inverted) << std::hex << c.colour;
+  for (const Case& c : cases) EXPECT_EQ(InvertedColor(c.color), c.inverted) << std::hex << c.color;
 }
 
 // The inverted rule is "ink when r + g + b >= 765 - t": the plain rule on
-// the inverted colour, on every sum, including the ones at the boundary.
+// the inverted color, on every sum, including the ones at the boundary.
 TEST(Invert, InvertedInkIsSumAtLeast765MinusThreshold) {
-  std::vector<ColorRef> colours = MakeTestPicture(97, 31, 13).pixels;
-  for (int sum = 0; sum <= 765; ++sum) colours.push_back(ColorWithSum(sum));
+  std::vector<ColorRef> colors = MakeTestPicture(97, 31, 13).pixels;
+  for (int sum = 0; sum <= 765; ++sum) colors.push_back(ColorWithSum(sum));
   for (int threshold : {-1, 0, 1, 32, 366, 382, 383, 732, 733, 765}) {
-    for (const ColorRef colour : colours) {
-      const bool ink = static_cast<int>(ComponentSum(colour)) >= 765 - threshold;
-      ASSERT_EQ(IsInk(colour, InkRule{threshold, true}), ink) << std::hex << colour << std::dec << " at " << threshold;
-      ASSERT_EQ(IsInk(InvertedColor(colour), threshold), ink) << std::hex << colour << std::dec << " at " << threshold;
-      ASSERT_EQ(BlackWhiteOf(colour, InkRule{threshold, true}), ink ? kBlack : kWhite);
-      ASSERT_EQ(InvertedColor(InvertedColor(colour)), colour & 0xFFFFFFu);
+    for (const ColorRef color : colors) {
+      const bool ink = static_cast<int>(ComponentSum(color)) >= 765 - threshold;
+      ASSERT_EQ(IsInk(color, InkRule{threshold, true}), ink) << std::hex << color << std::dec << " at " << threshold;
+      ASSERT_EQ(IsInk(InvertedColor(color), threshold), ink) << std::hex << color << std::dec << " at " << threshold;
+      ASSERT_EQ(BlackWhiteOf(color, InkRule{threshold, true}), ink ? kBlack : kWhite);
+      ASSERT_EQ(InvertedColor(InvertedColor(color)), color & 0xFFFFFFu);
     }
   }
 }

@@ -125,7 +125,7 @@ TEST_F(PictureConversionTest, InvertedIsThePlainConversionOfTheInvertedPicture) 
   }
 }
 
-// Colours and a decoder's rows of bytes (in bands that are and are not
+// Colors and a decoder's rows of bytes (in bands that are and are not
 // whole cells) both convert as the plain method converts the picture
 // resized whole, and inverted.
 TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodConvertsThem) {
@@ -152,10 +152,10 @@ TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodC
                                     std::to_string(size.columns) + "x" + std::to_string(size.rows) +
                                     (invert ? " inverted" : "") + ", threshold " + std::to_string(threshold);
           std::string error;
-          TestSource colours(picture);
-          const std::optional<PictureText> text = ConvertPicture(colours, settings, GlyphMatcher(table_), error);
+          TestSource colors(picture);
+          const std::optional<PictureText> text = ConvertPicture(colors, settings, GlyphMatcher(table_), error);
           ASSERT_TRUE(text) << error;
-          EXPECT_EQ(text->text, expected) << where << " from colours";
+          EXPECT_EQ(text->text, expected) << where << " from colors";
           for (const int band : {5, 13, 26, 100}) {
             BgrTestSource bytes(picture, band);
             const std::optional<PictureText> decoded = ConvertPicture(bytes, settings, GlyphMatcher(table_), error);

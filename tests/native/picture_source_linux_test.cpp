@@ -129,7 +129,7 @@ TEST_F(PictureSourceTest, BitmapsIgnoreTheirFourthByteAndIconsAreDrawnOnWhite) {
   }
 }
 
-// One picture of five colours in every lossless format the desktop library
+// One picture of five colors in every lossless format the desktop library
 // reads natively (tests/data/formats: made with ImageMagick, the TGA with
 // netpbm's ppmtotga, since ImageMagick 6 stores a TGA's rows top first under a
 // bottom-left origin, which netpbm and the library read upside down): each

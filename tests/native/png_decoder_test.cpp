@@ -71,7 +71,7 @@ const PngFormat kFormats[] = {
     {"rgba 16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
 };
 
-TEST_F(PngDecoderTest, EveryColourTypeBitDepthInterlaceAndTransparencyGivesTheStoredColours) {
+TEST_F(PngDecoderTest, EveryColorTypeBitDepthInterlaceAndTransparencyGivesTheStoredColors) {
   struct Size {
     std::uint32_t width, height;
   };
@@ -132,7 +132,7 @@ TEST_F(PngDecoderTest, SixteenBitPicturesThatDifferOnlyInLowBytesLoadAlike) {
   EXPECT_EQ(a->Pixels(), ExpectedPngPixels(high));
 }
 
-TEST_F(PngDecoderTest, TransparentPixelsShowTheirStoredColour) {
+TEST_F(PngDecoderTest, TransparentPixelsShowTheirStoredColor) {
   for (const std::uint16_t stored : {std::uint16_t{0}, std::uint16_t{255}}) {
     PngPicture picture;
     picture.width = 4;
@@ -259,7 +259,7 @@ TEST_F(PngDecoderTest, FilesWithoutAUsableHeaderAreNotTaken) {
          FixPngChunkCrc(f, kIhdr);
        }},
       {"bit depth 3", [](Bytes& f) { f[kIhdr + 16] = 3; FixPngChunkCrc(f, kIhdr); }},
-      {"colour type 1", [](Bytes& f) { f[kIhdr + 17] = 1; FixPngChunkCrc(f, kIhdr); }},
+      {"color type 1", [](Bytes& f) { f[kIhdr + 17] = 1; FixPngChunkCrc(f, kIhdr); }},
       {"no image data before the end chunk",
        [](Bytes& f) {
          const std::size_t idat = FindPngChunk(f, "IDAT");

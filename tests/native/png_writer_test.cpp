@@ -130,7 +130,7 @@ TEST_F(PngWriterTest, IdentifyReadsTheFile) {
 
 namespace {
 
-// Colour pictures: 8-bit RGB, decoded back to the same pixels.
+// Color pictures: 8-bit RGB, decoded back to the same pixels.
 TEST_F(PngWriterTest, ColorPicturesDecodeBackToThePixels) {
   for (const auto& [width, height] : {std::pair{1, 1}, {7, 3}, {64, 26}}) {
     std::mt19937 rng(static_cast<unsigned>(width));

@@ -26,7 +26,7 @@ TEST(PreviewThreshold, EveryPixelBecomesPureBlackOrPureWhite) {
 
 TEST(PreviewThreshold, BoundaryCases) {
   struct Case {
-    ColorRef colour;
+    ColorRef color;
     int threshold;
     ColorRef expected;
   };
@@ -42,7 +42,7 @@ TEST(PreviewThreshold, BoundaryCases) {
       {kInvalidColor, 733, kWhite},      // what an unreadable picture gives
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BlackWhiteOf(c.colour, c.threshold), c.expected) << std::hex << c.colour << " at " << std::dec << c.threshold;
+    EXPECT_EQ(BlackWhiteOf(c.color, c.threshold), c.expected) << std::hex << c.color << " at " << std::dec << c.threshold;
   }
 }
 

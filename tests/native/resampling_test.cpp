@@ -130,7 +130,7 @@ std::vector<std::uint8_t> BgrRowsOf(const Picture& p, std::size_t stride) {
 }
 
 // Hands the picture over top to bottom in bands of the heights `bands` gives,
-// over and over (a 0 is a call with no rows), as colours or as a decoder's
+// over and over (a 0 is a call with no rows), as colors or as a decoder's
 // rows with padding.
 std::vector<ColorRef> ResizeInBands(const Picture& p, int target_width, int target_height,
                                     const std::vector<int>& bands, bool as_bgr = false) {
@@ -165,7 +165,7 @@ std::string Name(const Picture& p, int target_width, int target_height) {
 }
 
 // Every axis shrinking, kept or enlarging, one-pixel sides, primes, extreme
-// ratios and long sides: the whole picture at once, random bands of colours
+// ratios and long sides: the whole picture at once, random bands of colors
 // and random bands of a decoder's rows all give the same bytes, within one
 // level of the reference.
 TEST(Resampling, AgreesWithTheReferenceWithinOneLevelHoweverBanded) {
@@ -230,15 +230,15 @@ TEST(Resampling, RandomSidesAgreeWithTheReferenceHoweverBanded) {
   }
 }
 
-// A flat colour stays exactly that colour, and a side kept is kept exactly:
+// A flat color stays exactly that color, and a side kept is kept exactly:
 // the fixed point must not drift by a level.
-TEST(Resampling, FlatColoursAndKeptSidesAreExact) {
+TEST(Resampling, FlatColorsAndKeptSidesAreExact) {
   const PictureSize sizes[] = {{1, 1}, {7, 12}, {50, 31}, {3, 2999}, {2999, 2}, {17, 16}};
-  for (const ColorRef colour : {kBlack, kWhite, MakeColor(12, 130, 250), MakeColor(255, 1, 128)}) {
-    const Picture flat{"flat", 17, 16, std::vector<ColorRef>(17 * 16, colour)};
+  for (const ColorRef color : {kBlack, kWhite, MakeColor(12, 130, 250), MakeColor(255, 1, 128)}) {
+    const Picture flat{"flat", 17, 16, std::vector<ColorRef>(17 * 16, color)};
     for (const PictureSize size : sizes) {
       for (const ColorRef c : ResizeWhole(flat, size.width, size.height)) {
-        ASSERT_EQ(c, colour) << Name(flat, size.width, size.height);
+        ASSERT_EQ(c, color) << Name(flat, size.width, size.height);
       }
     }
   }

@@ -111,10 +111,10 @@ TEST(TextConversion, ThresholdsOutsideTheSlidersRangeAreExact) {
   }
 }
 
-// Inverted, the rule reads each pixel of the picture as its inverted colour
+// Inverted, the rule reads each pixel of the picture as its inverted color
 // and leaves everything outside the picture as it is, rows never handed over
 // included: as the plain rule on the inverted picture whose missing rows are
-// outside. Colours and a decoder's bytes alike; 765 makes the outside ink.
+// outside. Colors and a decoder's bytes alike; 765 makes the outside ink.
 TEST(TextConversion, InvertedRuleInvertsOnlyThePicturesOwnRows) {
   std::mt19937 rng(13);
   const GlyphMaskTable table = TableOfRandomDensities(rng);
@@ -134,9 +134,9 @@ TEST(TextConversion, InvertedRuleInvertsOnlyThePicturesOwnRows) {
   }
   for (const int threshold : {-1, 0, 366, 733, 765}) {
     const std::string expected = ReferenceConversion(seen, threshold, table);
-    StreamingTextConversion colours(width, height, InkRule{threshold, true}, matcher);
-    colours.TakeRows(0, given, picture.pixels.data());
-    EXPECT_EQ(colours.Finish().text, expected) << "colours at " << threshold;
+    StreamingTextConversion colors(width, height, InkRule{threshold, true}, matcher);
+    colors.TakeRows(0, given, picture.pixels.data());
+    EXPECT_EQ(colors.Finish().text, expected) << "colors at " << threshold;
     StreamingTextConversion decoded(width, height, InkRule{threshold, true}, matcher);
     decoded.TakeBgrRows(0, given, bytes.data(), std::size_t{3} * width);
     EXPECT_EQ(decoded.Finish().text, expected) << "bytes at " << threshold;

@@ -8,7 +8,7 @@
 #include "engine/text_conversion.h"
 #include "imaging/color.h"
 
-// The colour of one pixel; outside the picture it must be kInvalidColor.
+// The color of one pixel; outside the picture it must be kInvalidColor.
 using PixelReader = std::function<ColorRef(int x, int y)>;
 
 ConversionResult ConvertPixelsToText(int width, int height, int threshold, const GlyphMaskTable& table,

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """`glyphwright-cli convert --color` checked from outside:
 
-  - a picture of flat colour blocks aligned to the cells gives exactly the
-    blocks' colours in truecolor, and the palette's nearest (OKLab, worked out
-    here in floating point) with 256 and 16 colours: in the text's escapes, the
+  - a picture of flat color blocks aligned to the cells gives exactly the
+    blocks' colors in truecolor, and the palette's nearest (OKLab, worked out
+    here in floating point) with 256 and 16 colors: in the text's escapes, the
     HTML page's spans and the PNG's pixels, for --color-cells fgbg and fg;
-  - --color auto colours a pseudo-terminal as TERM and COLORTERM say, and
+  - --color auto colors a pseudo-terminal as TERM and COLORTERM say, and
     gives no escape with NO_COLOR, TERM=dumb, or a pipe; --color none is the
     bytes without the option;
   - with fg the characters are those of the black-and-white conversion;
@@ -86,7 +86,7 @@ SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
 def sgr_cells(text):
-    """Rows of (character, foreground, background) from ANSI text; colours as
+    """Rows of (character, foreground, background) from ANSI text; colors as
     ('rgb', r, g, b), ('entry', n) or None; checks each line ends in a reset
     and that no other escape occurs."""
     rows = []
@@ -201,7 +201,7 @@ def expected_color(rgb, mode):
     if mode == "truecolor":
         return rgb
     entry, clear = nearest(rgb, range(16, 256) if mode == "256" else range(16))
-    check(clear, "block colour %s is a near tie in %s colours: choose another" % (rgb, mode))
+    check(clear, "block color %s is a near tie in %s colors: choose another" % (rgb, mode))
     return XTERM[entry]
 
 
@@ -230,7 +230,7 @@ def check_blocks(cli, work):
                     check(shown(bg) == (want if cells == "fgbg" else None),
                           "%s: text cell %d,%d background %s" % (label, cx, cy, shown(bg)))
             outside = [cell for cell in rows[3]] + [row[4] for row in rows[:3]]
-            check(all(fg is None and bg is None for _, fg, bg in outside), label + ": a cell outside has a colour")
+            check(all(fg is None and bg is None for _, fg, bg in outside), label + ": a cell outside has a color")
             if mode == "256" and cells == "fgbg":
                 check(all(v[1][0] == "entry" for r in rows for v in r if v[1]), label + ": not palette entries")
 
@@ -275,8 +275,8 @@ def check_auto(cli, work, photo):
     base_env = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "COLORTERM", "TERM")}
     cases = [
         ("truecolor terminal", {"TERM": "xterm-256color", "COLORTERM": "truecolor"}, "38;2;"),
-        ("256-colour terminal", {"TERM": "xterm-256color"}, "38;5;"),
-        ("16-colour terminal", {"TERM": "xterm"}, "[3"),
+        ("256-color terminal", {"TERM": "xterm-256color"}, "38;5;"),
+        ("16-color terminal", {"TERM": "xterm"}, "[3"),
         ("NO_COLOR", {"TERM": "xterm-256color", "COLORTERM": "truecolor", "NO_COLOR": "1"}, None),
         ("TERM=dumb", {"TERM": "dumb", "COLORTERM": "truecolor"}, None),
     ]
@@ -290,7 +290,7 @@ def check_auto(cli, work, photo):
     out_file = work / "auto.txt"
     on_terminal([cli, "convert", "--output", str(out_file), picture],
                 dict(base_env, TERM="xterm-256color", COLORTERM="truecolor"))
-    check(out_file.read_bytes() == plain, "auto with --output on a terminal coloured the file")
+    check(out_file.read_bytes() == plain, "auto with --output on a terminal colored the file")
 
     if photo:
         none = run([cli, "convert", "--columns", "60", "--color", "none", photo]).stdout.decode()
@@ -298,7 +298,7 @@ def check_auto(cli, work, photo):
             colored = run([cli, "convert", "--columns", "60", "--color", "truecolor", "--color-cells", "fg"] + extra +
                           [photo]).stdout.decode()
             none = run([cli, "convert", "--columns", "60", "--color", "none"] + extra + [photo]).stdout.decode()
-            check(SGR.sub("", colored) == none, "fg %s: the characters are not those without colour" % extra)
+            check(SGR.sub("", colored) == none, "fg %s: the characters are not those without color" % extra)
 
 
 def check_odd_pictures(cli, work):

@@ -16,7 +16,7 @@ given `--encoding cp1252 --newline crlf`, the Windows build's defaults.
 
 The pictures: the library samples and their variants that compare_decodes.py
 collects, and pictures made here with ImageMagick from them (JPEG of every
-kind, PNG of every colour type, bitmaps of 1 to 32 bits, an icon, an odd size,
+kind, PNG of every color type, bitmaps of 1 to 32 bits, an icon, an odd size,
 a larger photo). Both builds run in WORK with the same relative names, so
 they also print the same. They must give the same exit codes, standard
 output and files; a picture both refuse counts as the same unless it is one
@@ -27,7 +27,7 @@ the engine's paths that matter (for the slow emulated build).
 --font FACE gives a native build that face (a Windows build takes its
 prefix's: GW_MONO_FACE when the prefix was made).
 
-Every colour mode (--color 16, 256 and truecolor, --color-cells fg and fgbg)
+Every color mode (--color 16, 256 and truecolor, --color-cells fg and fgbg)
 is compared too over the converted pictures, one call of each build a mode,
 and truecolor also as HTML and PNG.
 
@@ -45,7 +45,7 @@ import compare_decodes  # noqa: E402
 import gwtools  # noqa: E402
 
 PAIRS_PER_RUN = 40  # keeps the Windows command line well below its limit
-# The colour conversions compared: (label, options, result extension).
+# The color conversions compared: (label, options, result extension).
 COLOR_RUNS = [("%s-%s" % (mode, cells), ["--color", mode, "--color-cells", cells], "txt")
               for mode in ("16", "256", "truecolor") for cells in ("fgbg", "fg")]
 COLOR_RUNS += [("truecolor-html", ["--color", "truecolor", "--format", "html"], "html"),
@@ -179,7 +179,7 @@ def same_run(runs, what):
 
 
 def compare_colors(builds, cases, work):
-    """Each colour run over the pictures, one call of each build; the number of runs that differ."""
+    """Each color run over the pictures, one call of each build; the number of runs that differ."""
     # Numbered copies: samples of one name in two folders would give one result name.
     (work / "color-pictures").mkdir()
     names = []

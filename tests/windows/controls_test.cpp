@@ -16,13 +16,13 @@ struct GdiObjectDeleter {
 };
 using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
 
-// A display-compatible bitmap filled with one colour.
-UniqueBitmap MakeBitmap(int width, int height, COLORREF colour) {
+// A display-compatible bitmap filled with one color.
+UniqueBitmap MakeBitmap(int width, int height, COLORREF color) {
   HDC screen = GetDC(nullptr);
   UniqueBitmap bitmap(CreateCompatibleBitmap(screen, width, height));
   HDC dc = CreateCompatibleDC(screen);
   HGDIOBJ old = SelectObject(dc, bitmap.get());
-  HBRUSH brush = CreateSolidBrush(colour);
+  HBRUSH brush = CreateSolidBrush(color);
   RECT all{0, 0, width, height};
   FillRect(dc, &all, brush);
   DeleteObject(brush);
@@ -32,10 +32,10 @@ UniqueBitmap MakeBitmap(int width, int height, COLORREF colour) {
   return bitmap;
 }
 
-void FillBitmap(HBITMAP bitmap, int width, int height, COLORREF colour) {
+void FillBitmap(HBITMAP bitmap, int width, int height, COLORREF color) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  HBRUSH brush = CreateSolidBrush(colour);
+  HBRUSH brush = CreateSolidBrush(color);
   RECT all{0, 0, width, height};
   FillRect(dc, &all, brush);
   DeleteObject(brush);
@@ -145,15 +145,15 @@ TEST_F(ControlsTest, ImageViewTakesTheSizeOfAnIcon) {
   ASSERT_NE(icon, nullptr);
   ICONINFO info{};
   ASSERT_TRUE(GetIconInfo(icon, &info));
-  BITMAP colour{};
-  GetObjectA(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof colour, &colour);
+  BITMAP color{};
+  GetObjectA(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof color, &color);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
 
   HWND view = CreateImageView(2, 3, 30, 1, 1, icon, WS_EX_CLIENTEDGE);
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(ClientSize(view).cx, colour.bmWidth);
-  EXPECT_EQ(WindowSize(view).cx, colour.bmWidth + 4);
+  EXPECT_EQ(ClientSize(view).cx, color.bmWidth);
+  EXPECT_EQ(WindowSize(view).cx, color.bmWidth + 4);
 }
 
 TEST_F(ControlsTest, ImageViewShowsNewPixelsOfTheSameBitmapBeforeTheCallReturns) {

@@ -89,7 +89,7 @@ TEST_F(DrawingTest, SecondDrawStringContinuesWhereTheFirstEnded) {
 
 TEST_F(DrawingTest, DrawImageScaledCopiesSameSizeAndStretchesOtherwise) {
   constexpr int kSource = 31;
-  // A source picture with a distinct colour in every pixel.
+  // A source picture with a distinct color in every pixel.
   ASSERT_NE(NewImage(kSource, 285, 273), nullptr);
   BeginDrawing(CurrentImageTarget());
   for (int y = 0; y < 273; y += 7)

@@ -45,12 +45,12 @@ TEST_F(EngineConversionTest, BulkAndPixelByPixelGiveTheSameText) {
 // An icon used to read as all white, so one that previews fine became a
 // text of spaces. It reads as drawn at its own size on white.
 TEST_F(EngineConversionTest, AnIconConvertsAsItIsDrawnOnWhite) {
-  TestPicture colours = MakeTestPicture(32, 32, 7);
-  PutIcon(kSlot, colours, 10);
+  TestPicture colors = MakeTestPicture(32, 32, 7);
+  PutIcon(kSlot, colors, 10);
   const ConversionResult icon = ConvertSlotToText(kSlot, 366);
-  // Drawn on white: the transparent rows white, the rest its colours.
-  for (int i = 0; i < 32 * 10; ++i) colours.pixels[i] = kWhite;
-  PutPicture(kSlot, colours);
+  // Drawn on white: the transparent rows white, the rest its colors.
+  for (int i = 0; i < 32 * 10; ++i) colors.pixels[i] = kWhite;
+  PutPicture(kSlot, colors);
   EXPECT_EQ(icon.text, ConvertSlotToText(kSlot, 366).text);
   PutPicture(kSlot, TestPicture{32, 32, std::vector<ColorRef>(32 * 32, kWhite)});
   EXPECT_NE(icon.text, ConvertSlotToText(kSlot, 366).text) << "the icon read as all white";

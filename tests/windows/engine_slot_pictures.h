@@ -18,12 +18,12 @@ inline void PutPicture(int slot, const TestPicture& picture) {
 }
 
 // A 32 x 32 icon in `slot`, as the image loader leaves an icon file: the
-// colours of `colours` (black when empty), transparent in its top
-// `transparent_rows` rows (the mask set, the colour black there).
-inline void PutIcon(int slot, const TestPicture& colours = {}, int transparent_rows = 0) {
+// colors of `colors` (black when empty), transparent in its top
+// `transparent_rows` rows (the mask set, the color black there).
+inline void PutIcon(int slot, const TestPicture& colors = {}, int transparent_rows = 0) {
   constexpr int kScratch = 41;
   ReleaseImage(slot);
-  TestPicture picture = colours.pixels.empty() ? TestPicture{32, 32, std::vector<ColorRef>(32 * 32, kBlack)} : colours;
+  TestPicture picture = colors.pixels.empty() ? TestPicture{32, 32, std::vector<ColorRef>(32 * 32, kBlack)} : colors;
   for (int i = 0; i < 32 * transparent_rows; ++i) picture.pixels[i] = kBlack;
   PutPicture(kScratch, picture);
   std::vector<std::uint8_t> mask_bits(4 * 32, 0);

@@ -22,13 +22,13 @@ void PutLittleEndian(Bytes& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-// The colours a test picture is made of, all exact at every depth used.
-const Rgb kColours[] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+// The colors a test picture is made of, all exact at every depth used.
+const Rgb kColors[] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
 
-Rgb ColourAt(std::uint32_t x, std::uint32_t y, int count) { return kColours[(x + 2 * y) % count]; }
+Rgb ColorAt(std::uint32_t x, std::uint32_t y, int count) { return kColors[(x + 2 * y) % count]; }
 
-// A BITMAPINFOHEADER and its pixels for `depth` bits, bottom-up; the colour
-// count `count` of kColours is used (a palette for depths up to 8).
+// A BITMAPINFOHEADER and its pixels for `depth` bits, bottom-up; the color
+// count `count` of kColors is used (a palette for depths up to 8).
 // `height_factor` 2 gives the doubled height that icon images declare.
 Bytes DibOf(std::uint32_t width, std::uint32_t height, int depth, int count, int height_factor = 1) {
   Bytes dib;
@@ -41,7 +41,7 @@ Bytes DibOf(std::uint32_t width, std::uint32_t height, int depth, int count, int
   PutLittleEndian(dib, 0, 4);  // BI_RGB
   for (int i = 0; i < 5; ++i) PutLittleEndian(dib, 0, 4);
   for (std::uint32_t i = 0; i < palette; ++i) {
-    const Rgb c = i < static_cast<std::uint32_t>(count) ? kColours[i] : Rgb{};
+    const Rgb c = i < static_cast<std::uint32_t>(count) ? kColors[i] : Rgb{};
     dib.insert(dib.end(), {c.b, c.g, c.r, 0});
   }
   const std::size_t stride = (width * depth + 31) / 32 * 4;
@@ -49,7 +49,7 @@ Bytes DibOf(std::uint32_t width, std::uint32_t height, int depth, int count, int
     const std::uint32_t y = height - 1 - row;
     Bytes line(stride, 0);
     for (std::uint32_t x = 0; x < width; ++x) {
-      const Rgb c = ColourAt(x, y, count);
+      const Rgb c = ColorAt(x, y, count);
       const std::uint32_t index = (x + 2 * y) % count;
       switch (depth) {
         case 1: case 4: case 8:
@@ -107,10 +107,10 @@ Bytes IconFile(std::uint32_t size, int depth, int count) {
 Bytes SmallPng() { return EncodePng(MakeVariedPng(7, 5, 2 /* RGB */, 8, false, 21)); }
 
 std::vector<Rgb> SlotPixels(int slot) {
-  std::vector<ColorRef> colours;
-  EXPECT_TRUE(ReadImageRows(slot, 0, ImageSlotRecord(slot).height, colours));
+  std::vector<ColorRef> colors;
+  EXPECT_TRUE(ReadImageRows(slot, 0, ImageSlotRecord(slot).height, colors));
   std::vector<Rgb> pixels;
-  for (const ColorRef c : colours) {
+  for (const ColorRef c : colors) {
     pixels.push_back(Rgb{static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
                          static_cast<std::uint8_t>(BlueOf(c))});
   }
@@ -159,14 +159,14 @@ TEST_F(ImageLoaderTest, BitmapFilesOfEveryDepthLoadThroughTheSystemLoader) {
   // becomes a monochrome bitmap; every other file a bitmap of the screen's depth.
   struct Case {
     int depth;
-    int colours;
+    int colors;
     int slot_depth;
   };
   const int screen = ScreenDepth();
   const Case cases[] = {{1, 2, 1}, {4, 5, screen}, {8, 5, screen}, {16, 5, screen}, {24, 5, screen}, {32, 5, screen}};
   for (const Case c : cases) {
     SCOPED_TRACE("depth " + std::to_string(c.depth));
-    const std::string path = File("depth" + std::to_string(c.depth) + ".bmp", BitmapFile(5, 3, c.depth, c.colours));
+    const std::string path = File("depth" + std::to_string(c.depth) + ".bmp", BitmapFile(5, 3, c.depth, c.colors));
     const ImageHandle handle = LoadImageFile(kSlot, path.c_str());
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(GetObjectType(handle), static_cast<DWORD>(OBJ_BITMAP));
@@ -175,7 +175,7 @@ TEST_F(ImageLoaderTest, BitmapFilesOfEveryDepthLoadThroughTheSystemLoader) {
     EXPECT_EQ(ImageSlotRecord(kSlot).depth, c.slot_depth);
     std::vector<Rgb> expected;
     for (std::uint32_t y = 0; y < 3; ++y)
-      for (std::uint32_t x = 0; x < 5; ++x) expected.push_back(ColourAt(x, y, c.colours));
+      for (std::uint32_t x = 0; x < 5; ++x) expected.push_back(ColorAt(x, y, c.colors));
     EXPECT_EQ(SlotPixels(kSlot), expected);
   }
 }
@@ -185,12 +185,12 @@ TEST_F(ImageLoaderTest, IconFilesLoadAsIconsOfTheirImageSize) {
     const char* name;
     std::uint32_t size;
     int depth;
-    int colours;
+    int colors;
   };
   const Case cases[] = {{"48 x 48, 32 bits", 48, 32, 5}, {"16 x 16, 8 bits", 16, 8, 5},
                         {"32 x 32, monochrome", 32, 1, 2}};
   for (const Case& c : cases) {
-    const std::string path = File("icon.ico", IconFile(c.size, c.depth, c.colours));
+    const std::string path = File("icon.ico", IconFile(c.size, c.depth, c.colors));
     const ImageHandle handle = LoadImageFile(kSlot, path.c_str());
     ASSERT_NE(handle, nullptr) << c.name;
     EXPECT_TRUE(IsIcon(handle)) << c.name;
