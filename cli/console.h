@@ -1,6 +1,7 @@
 #pragma once
 // The console program's standard streams. Platform twins: console_win.cpp,
 // console_linux.cpp.
+#include <optional>
 #include <string_view>
 
 // Before anything is written: standard output takes exact bytes (text art
@@ -17,6 +18,17 @@ bool WriteTextToStandardOutput(std::string_view bytes, std::string_view utf8);
 
 // Whether standard output is a terminal (or a console window).
 bool StandardOutputIsTerminal();
+
+// A terminal window's size in character cells.
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+// The size of the terminal standard output shows in; nothing when it is no
+// terminal or does not say. The Windows build says nothing, so its console
+// windows get today's full-size text.
+std::optional<TerminalSize> StandardOutputTerminalSize();
 
 // Before colored text goes to standard output: a Windows console window is
 // told to read the escapes (virtual-terminal processing); a terminal reads

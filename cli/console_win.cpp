@@ -21,6 +21,8 @@ bool WriteStandardOutput(std::string_view bytes) {
 
 bool StandardOutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 
+std::optional<TerminalSize> StandardOutputTerminalSize() { return std::nullopt; }
+
 void EnableTerminalColors() {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;

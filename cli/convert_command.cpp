@@ -20,6 +20,7 @@
 #include "cli/process_stats.h"
 #include "cli/progress_display.h"
 #include "cli/standard_input.h"
+#include "cli/terminal_defaults.h"
 #include "engine/character_sets.h"
 #include "engine/picture_conversion.h"
 #include "imaging/picture_source.h"
@@ -138,6 +139,7 @@ int RunConvert(const std::vector<std::string>& args) {
   std::vector<std::string> destinations;
   std::string error = ParseArguments(args, ConvertKnownOptions(), parsed);
   if (error.empty()) error = ReadConvertOptions(parsed, options);
+  if (error.empty()) error = ReadTerminalDefaults(parsed, OutputTerminalOf(options), options);
   if (error.empty()) error = PlanDestinations(options, destinations);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", Prefixed(error).c_str());
@@ -186,6 +188,11 @@ const CliCommandRegistration kConvert(
      "glyph agrees best with the cell's ink. PICTURE may be - for standard input. One picture\n"
      "goes to standard output (or --output); several need --output-dir.\n"
      "\n"
+     "Natively, text for a terminal fits its window: without a size option the picture is\n"
+     "shrunk, aspect kept, to the terminal's columns and its rows less one (a picture that\n"
+     "fits at one character for each 8 x 13 pixels keeps that size), and without --charset\n"
+     "the characters are the printable ones. Files and pipes get the full size and every code.\n"
+     "\n"
      "options:\n"
      "  --threshold N|auto  ink where red + green + blue <= N, 0 to 733 (default 366);\n"
      "                      auto: Otsu's method on the picture's histogram\n"
@@ -193,8 +200,10 @@ const CliCommandRegistration kConvert(
      "  --columns N         resize the picture so that the text has N columns (1 to 32767)\n"
      "  --rows N            resize the picture so that the text has N rows (1 to 32767)\n"
      "  --size CxR          the largest size that fits C columns and R rows, aspect kept\n"
-     "  --charset SET       all (default), printable (code page 1252 characters without\n"
-     "                      control codes) or ascii (codes 32 to 126)\n"
+     "  --full-size         one character for each 8 x 13 pixels even on a terminal\n"
+     "  --charset SET       all (default; printable natively on a terminal), printable\n"
+     "                      (code page 1252 characters without control codes) or ascii\n"
+     "                      (codes 32 to 126)\n"
      "  --encoding ENC      utf-8 or cp1252 (default: utf-8 natively, cp1252 on Windows)\n"
      "  --newline NL        lf or crlf (default: lf natively, crlf on Windows)\n"
      "  --format FMT        text (default), html (a page holding the text) or png (the glyph\n"

@@ -15,7 +15,7 @@ std::vector<KnownOption> ConvertOptionList() {
   for (const KnownOption& option : std::initializer_list<KnownOption>{
            {"--charset", true}, {"--encoding", true}, {"--newline", true}, {"--format", true},
            {"--cell-scale", true}, {"--color", true}, {"--color-cells", true}, {"--output", true}, {"--output-dir", true}, {"--jobs", true},
-           {"--quiet", false}, {"--verbose", false}, {"--stats", false}}) {
+           {"--quiet", false}, {"--verbose", false}, {"--stats", false}, {"--full-size", false}}) {
     options.push_back(option);
   }
   return WithFontOption(options);

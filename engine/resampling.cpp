@@ -236,6 +236,8 @@ PictureSize ResizedPictureSize(int width, int height, TextSize asked) {
   if (width < 1 || height < 1 || (asked.columns <= 0 && asked.rows <= 0)) return {width, height};
   const std::int64_t asked_width = std::int64_t{CELL_WIDTH} * asked.columns - 1;
   const std::int64_t asked_height = std::int64_t{CELL_HEIGHT} * asked.rows - 1;
+  const bool fits = (asked.columns <= 0 || width <= asked_width) && (asked.rows <= 0 || height <= asked_height);
+  if (asked.shrink_only && fits) return {width, height};
   // The width decides when only columns are asked, or when its scale
   // asked_width / width is the smaller: asked_width * height <= asked_height * width.
   const bool width_decides =

@@ -22,16 +22,18 @@ struct PictureSize {
 };
 
 struct TextSize {
-  int columns = 0;  // 0: not asked
-  int rows = 0;     // 0: not asked
+  int columns = 0;           // 0: not asked
+  int rows = 0;              // 0: not asked
+  bool shrink_only = false;  // a picture that fits already keeps its own size
 };
 
 // The resized picture's size for the asked text size, with one scale factor s
 // for both axes. With columns N the width is 8N - 1 (the cell walk makes
 // width / 8 + 1 columns: exactly N); with rows M the height is 13M - 1; with
 // both, the largest s that fits both. The other side is round(side * s), at
-// least 1 (halves round up), computed exactly. Nothing asked: the picture's
-// own size. Callers keep the asked counts sane (up to 32767); a side that
+// least 1 (halves round up), computed exactly. Nothing asked, or shrink_only
+// and the picture fits the asked sides (width <= 8N - 1, height <= 13M - 1):
+// the picture's own size. Callers keep the asked counts sane (up to 32767); a side that
 // would pass the int range is held at its largest value.
 PictureSize ResizedPictureSize(int width, int height, TextSize asked);
 

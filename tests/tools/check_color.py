@@ -18,13 +18,10 @@ Exit status 0 when all hold, 1 otherwise, 77 (skipped) without pngtopam.
 """
 import argparse
 import os
-import pty
 import re
 import shutil
-import struct
 import subprocess
 import sys
-import zlib
 from html.parser import HTMLParser
 from pathlib import Path
 
@@ -39,16 +36,6 @@ def check(condition, message):
     if not condition:
         FAILURES.append(message)
         print("FAIL: " + message)
-
-
-def png_bytes(width, height, rows, channels=3, colour_type=2):
-    """A PNG of 8-bit samples; rows is a list of bytes objects."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    raw = b"".join(b"\0" + row for row in rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 # --- the palettes and OKLab, independently of the program -------------------
@@ -165,21 +152,8 @@ def run(command, **kwargs):
 
 
 def on_terminal(command, env):
-    """Standard output of `command` run on a pseudo-terminal."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.execve(command[0], command, env)
-    out = b""
-    while True:
-        try:
-            data = os.read(fd, 65536)
-        except OSError:
-            break
-        if not data:
-            break
-        out += data
-    os.waitpid(pid, 0)
-    return out.replace(b"\r\n", b"\n")  # the terminal's own line discipline
+    """Standard output of `command` run on a pseudo-terminal that says no size."""
+    return gwtools.run_on_terminal(command, env)[1]
 
 
 # --- the checks ----------------------------------------------------------------
@@ -194,7 +168,7 @@ def block_picture():
     rows = []
     for y in range(39):
         rows.append(b"".join(bytes(BLOCKS[y // 13][x // 8]) for x in range(32)))
-    return png_bytes(32, 39, rows)
+    return gwtools.png_bytes(32, 39, rows)
 
 
 def expected_color(rgb, mode):
@@ -280,10 +254,12 @@ def check_auto(cli, work, photo):
         ("NO_COLOR", {"TERM": "xterm-256color", "COLORTERM": "truecolor", "NO_COLOR": "1"}, None),
         ("TERM=dumb", {"TERM": "dumb", "COLORTERM": "truecolor"}, None),
     ]
+    # A terminal's text keeps to the printable characters.
+    plain_printable = run([cli, "convert", "--charset", "printable", picture]).stdout
     for label, extra, marker in cases:
         out = on_terminal([cli, "convert", picture], dict(base_env, **extra))
         if marker is None:
-            check(out == plain, "auto with %s: not the plain bytes" % label)
+            check(out == plain_printable, "auto with %s: not the plain bytes" % label)
         else:
             check(marker.encode() in out and out.endswith(b"\x1b[0m\n"), "auto on a %s: no %r escapes" % (label, marker))
     # A file given by name is not the terminal.
@@ -302,11 +278,12 @@ def check_auto(cli, work, photo):
 
 
 def check_odd_pictures(cli, work):
+    png = gwtools.png_bytes
     pictures = {
-        "one pixel": png_bytes(1, 1, [bytes([10, 200, 30])]),
-        "smaller than a cell": png_bytes(5, 3, [bytes(sum(([40 * x, 255 - 40 * x, 90] for x in range(5)), []))] * 3),
-        "transparent": png_bytes(9, 14, [bytes([200, 0, 0, 0, 0, 0, 255, 128] * 4 + [0, 0, 0, 0])] * 14, 4, 6),
-        "grey": png_bytes(17, 27, [bytes(range(y, y + 17)) for y in range(27)], 1, 0),
+        "one pixel": png(1, 1, [bytes([10, 200, 30])]),
+        "smaller than a cell": png(5, 3, [bytes(sum(([40 * x, 255 - 40 * x, 90] for x in range(5)), []))] * 3),
+        "transparent": png(9, 14, [bytes([200, 0, 0, 0, 0, 0, 255, 128] * 4 + [0, 0, 0, 0])] * 14, 4, 6),
+        "grey": png(17, 27, [bytes(range(y, y + 17)) for y in range(27)], 1, 0),
     }
     for name, data in pictures.items():
         path = work / (name.replace(" ", "-") + ".png")

@@ -1,13 +1,18 @@
 """What the test scripts share: the path a Windows program under Wine is
-given for a file here, one run of a command with a time limit, and the PNM
-reader. Imported from tests/tools, tests/robustness and the other test
+given for a file here, one run of a command with a time limit, a run on a
+pseudo-terminal of a given size, the PNM reader and a PNG writer. Imported from tests/tools, tests/robustness and the other test
 scripts after
 
     sys.dont_write_bytecode = True  # no __pycache__ in the source tree
     sys.path.insert(0, str(REPO / "tests" / "tools"))
 """
+import fcntl
+import os
+import struct
 import subprocess
+import termios
 import time
+import zlib
 from collections import namedtuple
 from pathlib import Path
 
@@ -38,6 +43,43 @@ def run(command, timeout=600, **kwargs):
     except subprocess.TimeoutExpired as expired:
         code, out, err = "timeout", expired.stdout or b"", expired.stderr or b""
     return Ran(code, out, err, time.monotonic() - start)
+
+
+def run_on_terminal(command, env, columns=0, rows=0, timeout=300):
+    """(exit code, standard output) of command with its standard output on a
+    pseudo-terminal of columns x rows cells (0 x 0: one that says no size),
+    line ends as the program wrote them."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+    try:
+        process = subprocess.Popen([str(c) for c in command], stdin=subprocess.DEVNULL, stdout=slave,
+                                   stderr=subprocess.DEVNULL, env=env)
+    finally:
+        os.close(slave)
+    out = bytearray()
+    try:
+        while True:
+            try:
+                data = os.read(master, 65536)
+            except OSError:  # EIO: every writer has closed the terminal
+                break
+            if not data:
+                break
+            out += data
+    finally:
+        os.close(master)
+    code = process.wait(timeout=timeout)
+    return code, bytes(out).replace(b"\r\n", b"\n")  # the terminal's own line discipline
+
+
+def png_bytes(width, height, rows, channels=3, colour_type=2):
+    """A PNG of 8-bit samples; rows is a list of bytes objects."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + row for row in rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 def pnm_header(data):

@@ -1,0 +1,39 @@
+#pragma once
+// What `convert` does by default when its text goes to a terminal: the
+// picture fits the window, and the characters are ones a terminal shows.
+// Files, pipes, --output and --output-dir keep the full size and every code.
+#include <optional>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/console.h"
+#include "cli/convert_options.h"
+
+// The character set of text for a terminal when --charset is not given:
+// natively the printable characters of code page 1252 (a control or undefined
+// code would show as U+FFFD); the Windows build keeps every code.
+#ifdef _WIN32
+inline constexpr CharacterSet kTerminalCharacterSet = CharacterSet::kAll;
+#else
+inline constexpr CharacterSet kTerminalCharacterSet = CharacterSet::kPrintable;
+#endif
+
+// Standard output as one call of `convert` writes to it.
+struct OutputTerminal {
+  bool is_terminal = false;          // a terminal, and no --output or --output-dir
+  std::optional<TerminalSize> size;  // the terminal's size, when it says
+};
+
+OutputTerminal OutputTerminalOf(const ConvertOptions& options);
+
+// The text size asked for on a terminal of `terminal` cells: all its columns
+// and its rows but one (the prompt's line), each at least 1 and at most
+// kMaximumTextSide; a picture is only ever shrunk to it.
+TextSize TerminalTextSize(TerminalSize terminal);
+
+// --full-size, and what the command line leaves open when the text goes to a
+// terminal: without --charset, kTerminalCharacterSet; without --size,
+// --columns, --rows or --full-size, TerminalTextSize when the size is known.
+// "" when the options are good, else a one-line message (exit code 2).
+std::string ReadTerminalDefaults(const ParsedArguments& parsed, const OutputTerminal& terminal,
+                                 ConvertOptions& options);
