@@ -133,11 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultsCase{"full_size_and_columns",
                      {"--full-size", "--columns", "5"},
                      {false, {}},
-                     "--full-size cannot be given with --size, --columns or --rows"},
+                     "--full-size cannot be given with --size, --columns or --rows",
+                     CharacterSet::kAll,
+                     {}},
         DefaultsCase{"full_size_and_size",
                      {"--size", "4x4", "--full-size"},
                      {true, kTerminal},
-                     "--full-size cannot be given with --size, --columns or --rows"}),
+                     "--full-size cannot be given with --size, --columns or --rows",
+                     CharacterSet::kAll,
+                     {}}),
     [](const testing::TestParamInfo<DefaultsCase>& info) { return info.param.name; });
 
 }  // namespace
