@@ -39,6 +39,7 @@ CASES = [
     ("size zero", ["convert", "--size", "0x40", "PIC"], 2, "--size must be"),
     ("size absurd", ["convert", "--size", "80x40000", "PIC"], 2, "--size must be"),
     ("size and columns", ["convert", "--size", "80x40", "--columns", "80", "PIC"], 2, "--size cannot"),
+    ("full size and rows", ["convert", "--full-size", "--rows", "40", "PIC"], 2, "--full-size cannot"),
     ("charset unknown", ["convert", "--charset", "latin", "PIC"], 2, "--charset must be one of"),
     ("encoding unknown", ["convert", "--encoding", "latin1", "PIC"], 2, "--encoding must be one of"),
     ("newline unknown", ["convert", "--newline", "cr", "PIC"], 2, "--newline must be one of"),
