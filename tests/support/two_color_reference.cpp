@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/color_space.h"
 #include "engine/text_conversion.h"
 
 namespace {
@@ -18,6 +19,33 @@ ColorRef RoundedMean(const std::int64_t sums[3], std::int64_t count) {
   unsigned mean[3];
   for (int i = 0; i < 3; ++i) mean[i] = static_cast<unsigned>((sums[i] + count / 2) / count);
   return MakeColor(mean[0], mean[1], mean[2]);
+}
+
+// The glyph's colors as the program draws them: the means in linear light
+// of the pixels under its ink and under the rest.
+void PaintInLinearMeans(const ColorPicture& picture, const GlyphMaskTable& table, int column, int row,
+                        ColoredCell& cell) {
+  std::int64_t sums[2][3] = {};
+  std::int64_t counts[2] = {};
+  for (int y = 0; y < CELL_HEIGHT; ++y) {
+    for (int x = 0; x < CELL_WIDTH; ++x) {
+      const int px = column * CELL_WIDTH + x, py = row * CELL_HEIGHT + y;
+      if (px >= picture.width || py >= picture.height) continue;
+      const ColorRef c = picture.pixels[static_cast<std::size_t>(py) * picture.width + px];
+      const int group = table.rows[cell.code][y * CELL_WIDTH + x] ? 0 : 1;
+      for (int i = 0; i < 3; ++i) sums[group][i] += LinearOfComponent(static_cast<std::uint8_t>(Component(c, i)));
+      ++counts[group];
+    }
+  }
+  const auto mean = [&](int group) {
+    std::uint8_t components[3];
+    for (int i = 0; i < 3; ++i) {
+      components[i] = ComponentOfLinear(static_cast<std::uint32_t>((sums[group][i] + counts[group] / 2) / counts[group]));
+    }
+    return MakeColor(components[0], components[1], components[2]);
+  };
+  cell.foreground = counts[0] ? mean(0) : mean(1);
+  cell.background = counts[1] ? mean(1) : cell.foreground;
 }
 
 }  // namespace
@@ -60,6 +88,7 @@ ColoredArt TwoColorFullSearch(const ColorPicture& picture, const GlyphMaskTable&
           out = ColoredCell{static_cast<std::uint8_t>(code), ink, rest};
         }
       }
+      if (best_error >= 0) PaintInLinearMeans(picture, table, column, row, out);
     }
   }
   return art;
