@@ -12,8 +12,9 @@ std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, Pic
   // Held as it is: the ink rule inverts for the matcher, the colors stay the picture's.
   // `fg` keeps the black-and-white conversion's glyphs, so its size too.
   const bool two_colors = options.color_cells == ColorCells::kForegroundBackground;
-  std::optional<HeldPicture> held = conversion.Hold(
-      picture, error, two_colors ? PictureConversion::HeldSize::kWholeCells : PictureConversion::HeldSize::kAsConverted);
+  using HeldSize = PictureConversion::HeldSize;
+  std::optional<HeldPicture> held =
+      conversion.Hold(picture, error, two_colors ? HeldSize::kWholeCells : HeldSize::kAsConverted);
   if (!held) return std::nullopt;
   ColorPictureArt result{{}, mode, -1, held->width, held->height};
   const ColorPicture colors{held->pixels.data(), held->width, held->height};

@@ -87,8 +87,8 @@ std::uint8_t ComponentOfLinear(std::uint32_t linear) {
   // The first entry at or above `linear`, or the one below it when nearer.
   const auto above = std::lower_bound(kLinear.begin(), kLinear.end(), linear);
   if (above == kLinear.end()) return 255;
-  if (above != kLinear.begin() && linear - *(above - 1) <= *above - linear) return static_cast<std::uint8_t>(above - 1 - kLinear.begin());
-  return static_cast<std::uint8_t>(above - kLinear.begin());
+  const auto nearest = above != kLinear.begin() && linear - *(above - 1) <= *above - linear ? above - 1 : above;
+  return static_cast<std::uint8_t>(nearest - kLinear.begin());
 }
 
 OkLab OkLabOf(ColorRef color) {

@@ -30,7 +30,8 @@ void ForEachPixel(const ColorPicture& picture, const GlyphMaskTable& table, int 
     for (int x = 0; x < CELL_WIDTH; ++x) {
       const int px = column * CELL_WIDTH + x, py = row * CELL_HEIGHT + y;
       if (px >= picture.width || py >= picture.height) continue;
-      visit(picture.pixels[static_cast<std::size_t>(py) * picture.width + px], table.rows[code][y * CELL_WIDTH + x] != 0);
+      const ColorRef c = picture.pixels[static_cast<std::size_t>(py) * picture.width + px];
+      visit(c, table.rows[code][y * CELL_WIDTH + x] != 0);
     }
   }
 }
@@ -49,7 +50,8 @@ void PaintInLinearMeans(const ColorPicture& picture, const GlyphMaskTable& table
   const auto mean = [&](int group) {
     std::uint8_t components[3];
     for (int i = 0; i < 3; ++i) {
-      components[i] = ComponentOfLinear(static_cast<std::uint32_t>((sums[group][i] + counts[group] / 2) / counts[group]));
+      const std::int64_t mean = (sums[group][i] + counts[group] / 2) / counts[group];
+      components[i] = ComponentOfLinear(static_cast<std::uint32_t>(mean));
     }
     return MakeColor(components[0], components[1], components[2]);
   };
