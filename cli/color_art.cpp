@@ -10,11 +10,15 @@ std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, Pic
                                                      const GlyphMatcher& matcher, const GlyphMaskTable& table,
                                                      std::string& error) {
   // Held as it is: the ink rule inverts for the matcher, the colors stay the picture's.
-  std::optional<HeldPicture> held = conversion.Hold(picture, error);
+  // `fg` keeps the black-and-white conversion's glyphs, so its size too.
+  const bool two_colors = options.color_cells == ColorCells::kForegroundBackground;
+  using HeldSize = PictureConversion::HeldSize;
+  std::optional<HeldPicture> held =
+      conversion.Hold(picture, error, two_colors ? HeldSize::kWholeCells : HeldSize::kAsConverted);
   if (!held) return std::nullopt;
   ColorPictureArt result{{}, mode, -1, held->width, held->height};
   const ColorPicture colors{held->pixels.data(), held->width, held->height};
-  if (options.color_cells == ColorCells::kForeground) {
+  if (!two_colors) {
     // The glyphs of the black-and-white conversion.
     const InkRule rule = InkRuleFor(options.picture, held->pixels);
     result.threshold = rule.threshold;

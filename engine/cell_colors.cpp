@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <span>
+#include <utility>
 
 #include "engine/cell_bits.h"
 #include "engine/color_space.h"
@@ -61,13 +64,40 @@ struct ColorSum {
   }
 };
 
+// The same in linear light, the mean back in sRGB: the color the eye sees
+// when it mixes the pixels, as it mixes a cell's ink and paper at a distance.
+struct LinearSum {
+  unsigned red = 0, green = 0, blue = 0, count = 0;  // at most 104 times 2^20
+  void Add(ColorRef c) {
+    red += LinearOfComponent(RedOf(c));
+    green += LinearOfComponent(GreenOf(c));
+    blue += LinearOfComponent(BlueOf(c));
+    ++count;
+  }
+  ColorRef Mean() const {
+    const unsigned half = count / 2;
+    return MakeColor(ComponentOfLinear((red + half) / count), ComponentOfLinear((green + half) / count),
+                     ComponentOfLinear((blue + half) / count));
+  }
+};
+
 // The means of the cell's pixels under `ink` and under the rest; a group with
 // no pixels takes the other's mean (it is not seen).
+template <typename Sum>
 void MeansUnder(const CellPixels& cell, const CellBits& ink, ColorRef& foreground, ColorRef& background) {
-  ColorSum under_ink, rest;
+  Sum under_ink, rest;
   for (int k = 0; k < cell.count; ++k) (HasBit(ink, cell.places[k]) ? under_ink : rest).Add(cell.colors[k]);
   foreground = under_ink.count ? under_ink.Mean() : rest.Mean();
   background = rest.count ? rest.Mean() : foreground;
+}
+
+// Byte means for the split, which compares sRGB values; a cell is drawn in
+// the means in linear light.
+void MeansUnder(const CellPixels& cell, const CellBits& ink, ColorRef& foreground, ColorRef& background) {
+  MeansUnder<ColorSum>(cell, ink, foreground, background);
+}
+void ShownMeansUnder(const CellPixels& cell, const CellBits& ink, ColorRef& foreground, ColorRef& background) {
+  MeansUnder<LinearSum>(cell, ink, foreground, background);
 }
 
 // Luma times 10000 from the sRGB components (Rec. 709 weights).
@@ -149,13 +179,55 @@ CellBits SplitOf(const CellPixels& cell, ColorSplit split) {
   return TwoMeansSplit(cell);
 }
 
-// The squared RGB error of the cell painted with `ink` in the colors of `painted`.
-int PaintedError(const CellPixels& cell, const CellBits& ink, const ColoredCell& painted) {
-  int error = 0;
-  for (int k = 0; k < cell.count; ++k) {
-    error += SquaredDistance(cell.colors[k], HasBit(ink, cell.places[k]) ? painted.foreground : painted.background);
+// How near the cell two flat colors come, split by `ink`: painted in each
+// group's mean, the squared RGB error is the pixels' sum of squares less
+// |sum|^2 / count of each group, so the larger that part, the nearer. Kept as
+// a fraction to be compared exactly (numerator below 2^38, denominator 2^12).
+struct SplitFit {
+  std::int64_t numerator = 0;
+  std::int64_t denominator = 1;
+  bool NearerThan(const SplitFit& other) const {
+    return numerator * other.denominator > other.numerator * denominator;
   }
-  return error;
+};
+
+SplitFit FitOf(const CellPixels& cell, const CellBits& ink, const ColorSum& whole) {
+  ColorSum under_ink;
+  for (int k = 0; k < cell.count; ++k) {
+    if (HasBit(ink, cell.places[k])) under_ink.Add(cell.colors[k]);
+  }
+  const ColorSum rest{whole.red - under_ink.red, whole.green - under_ink.green, whole.blue - under_ink.blue,
+                      whole.count - under_ink.count};
+  const auto squared = [](const ColorSum& sum) {
+    return std::int64_t{sum.red} * sum.red + std::int64_t{sum.green} * sum.green + std::int64_t{sum.blue} * sum.blue;
+  };
+  if (under_ink.count == 0 || rest.count == 0) return {squared(whole), whole.count};
+  return {squared(under_ink) * rest.count + squared(rest) * under_ink.count,
+          std::int64_t{under_ink.count} * rest.count};
+}
+
+// The glyphs the pick by color error weighs besides the agreement's two: the
+// allowed codes nearest the split in bits, as it is or as its complement (a
+// glyph drawn either way round), nearest first, the lower code first at the
+// same distance. Eight come within about a tenth of the gain of weighing
+// every glyph.
+constexpr std::size_t kCandidates = 8;
+std::vector<std::uint8_t> NearestCodes(std::span<const std::uint8_t> codes,
+                                       const std::array<CellBits, kGlyphCodes>& masks, const CellBits& dark,
+                                       const CellBits& light) {
+  std::array<std::pair<int, std::uint8_t>, kGlyphCodes> ranked;
+  std::size_t count = 0;
+  for (const std::uint8_t code : codes) {
+    const CellBits& mask = masks[code];
+    const int as_is = CountBits(CellBits{dark.low ^ mask.low, dark.high ^ mask.high});
+    const int as_complement = CountBits(CellBits{light.low ^ mask.low, light.high ^ mask.high});
+    ranked[count++] = {std::min(as_is, as_complement), code};
+  }
+  const std::size_t kept = std::min(kCandidates, count);
+  std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.begin() + count);
+  std::vector<std::uint8_t> nearest(kept);
+  for (std::size_t i = 0; i < kept; ++i) nearest[i] = ranked[i].second;
+  return nearest;
 }
 
 std::array<CellBits, kGlyphCodes> MasksOf(const GlyphMaskTable& table) {
@@ -185,7 +257,7 @@ ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view 
       GatherCell(picture, column, row, cell);
       if (cell.count == 0) continue;
       ColorRef background = 0;
-      MeansUnder(cell, masks[out.code], out.foreground, background);
+      ShownMeansUnder(cell, masks[out.code], out.foreground, background);
     }
   }
   return art;
@@ -214,13 +286,23 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
         return CountBits(CellBits{bits.low ^ masks[code].low, bits.high ^ masks[code].high});
       };
       out.code = distance(light, inverse) < distance(dark, direct) ? inverse : direct;
-      MeansUnder(cell, masks[out.code], out.foreground, out.background);
-      if (pick == GlyphPick::kColorError && direct != inverse) {
-        // The other winner, when it paints the cell nearer its pixels.
-        ColoredCell other{static_cast<std::uint8_t>(out.code == direct ? inverse : direct), 0, 0};
-        MeansUnder(cell, masks[other.code], other.foreground, other.background);
-        if (PaintedError(cell, masks[other.code], other) < PaintedError(cell, masks[out.code], out)) out = other;
+      if (pick == GlyphPick::kColorError) {
+        // The glyph of the candidates that paints the cell nearest its pixels
+        // (the first of them on a tie: the agreement's own choice).
+        std::vector<std::uint8_t> candidates = NearestCodes(matcher.codes(), masks, dark, light);
+        candidates.insert(candidates.begin(), {out.code, out.code == direct ? inverse : direct});
+        ColorSum whole;
+        for (int k = 0; k < cell.count; ++k) whole.Add(cell.colors[k]);
+        SplitFit best;
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+          const SplitFit fit = FitOf(cell, masks[candidates[i]], whole);
+          if (i == 0 || fit.NearerThan(best)) {
+            best = fit;
+            out.code = candidates[i];
+          }
+        }
       }
+      ShownMeansUnder(cell, masks[out.code], out.foreground, out.background);
     }
   }
   return art;

@@ -3,7 +3,8 @@
 // Two ways: the glyphs as the black-and-white conversion chooses them, each
 // in the mean color of the pixels under its ink (`fg`); or two colors per
 // cell, the glyph matched to the cell's own split into two groups of pixels
-// (`fgbg`). Integer means, so every build gives the same colors.
+// (`fgbg`). A cell is drawn in the means of its pixels in linear light, as
+// the eye mixes them; integer arithmetic, so every build gives the same colors.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -56,15 +57,17 @@ enum class ColorSplit {
 };
 inline constexpr ColorSplit kDefaultColorSplit = ColorSplit::kTwoMeans;
 
-// Between the split's glyph and its complement's: the better bit agreement,
-// or the smaller color error of the cell painted in each one's means.
+// The better bit agreement of the split's glyph and its complement's; or, by
+// color error, of those two and the eight glyphs nearest the split in bits
+// (either way round), the one whose two group means come nearest the cell's
+// pixels (squared RGB error).
 enum class GlyphPick { kAgreement, kColorError };
 inline constexpr GlyphPick kDefaultGlyphPick = GlyphPick::kColorError;
 
-// `fgbg`: each cell split in two, the matcher's glyph for the split or for its
-// complement, whichever agrees better (the lower code, the split itself on a
-// tie); foreground and background are the means of the pixels under the
-// glyph's ink and under the rest.
+// `fgbg`: each cell split in two, the glyph picked as `pick` says (the
+// agreement's choice on a tie: the lower code, the split itself on a tie);
+// foreground and background are the means of the pixels under the glyph's
+// ink and under the rest.
 ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
                          ColorSplit split = kDefaultColorSplit, GlyphPick pick = kDefaultGlyphPick);
 

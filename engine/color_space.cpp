@@ -1,5 +1,7 @@
 #include "engine/color_space.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -80,6 +82,14 @@ struct PaletteLab {
 }  // namespace
 
 std::uint32_t LinearOfComponent(std::uint8_t component) { return kLinear[component]; }
+
+std::uint8_t ComponentOfLinear(std::uint32_t linear) {
+  // The first entry at or above `linear`, or the one below it when nearer.
+  const auto above = std::lower_bound(kLinear.begin(), kLinear.end(), linear);
+  if (above == kLinear.end()) return 255;
+  const auto nearest = above != kLinear.begin() && linear - *(above - 1) <= *above - linear ? above - 1 : above;
+  return static_cast<std::uint8_t>(nearest - kLinear.begin());
+}
 
 OkLab OkLabOf(ColorRef color) {
   const std::int64_t rgb[3] = {kLinear[RedOf(color)], kLinear[GreenOf(color)], kLinear[BlueOf(color)]};

@@ -19,6 +19,10 @@ struct OkLab {
 // The sRGB component's linear light times 2^20 (0 to 1048576).
 std::uint32_t LinearOfComponent(std::uint8_t component);
 
+// The sRGB component whose linear light is nearest `linear` (times 2^20);
+// the lower one on a tie.
+std::uint8_t ComponentOfLinear(std::uint32_t linear);
+
 OkLab OkLabOf(ColorRef color);
 
 // The squared distance of two OKLab colors (units of 1/65536 squared).

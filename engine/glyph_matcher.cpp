@@ -81,6 +81,7 @@ GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allo
     ++entry;
   }
   if (entry == 1) throw std::invalid_argument("no character code is allowed");
+  allowed_count_ = static_cast<std::size_t>(entry - 1);
   for (; entry < kGlyphCodes; ++entry) {
     masks_[entry] = masks_[1];
     codes_[entry] = codes_[1];

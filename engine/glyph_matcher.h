@@ -2,7 +2,9 @@
 // Chooses, for one cell, the character code whose glyph mask agrees with the
 // cell in the most of its 104 pixel positions; the lowest code wins a tie.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/cell_bits.h"
 #include "engine/character_sets.h"
@@ -26,6 +28,8 @@ class GlyphMatcher {
 
   std::uint8_t Match(const CellBits& cell) const { return codes_[match_(masks_.data(), cell)]; }
   PopcountMethod method() const { return method_; }
+  // The allowed codes, lowest first.
+  std::span<const std::uint8_t> codes() const { return {codes_.data() + 1, allowed_count_}; }
 
   using MatchFunction = std::uint8_t (*)(const CellBits* masks, const CellBits& cell);
 
@@ -36,6 +40,7 @@ class GlyphMatcher {
   // is never matched.
   std::array<CellBits, kGlyphCodes> masks_{};
   std::array<std::uint8_t, kGlyphCodes> codes_{};  // the code of each entry
+  std::size_t allowed_count_ = 0;
   PopcountMethod method_;
   MatchFunction match_;
 };

@@ -76,9 +76,12 @@ std::optional<PictureSize> PictureConversion::SizeOf(const PictureSource& pictur
   return size;
 }
 
-std::optional<HeldPicture> PictureConversion::Hold(PictureSource& picture, std::string& error) {
-  const std::optional<PictureSize> size = SizeOf(picture, error);
+std::optional<HeldPicture> PictureConversion::Hold(PictureSource& picture, std::string& error, HeldSize held_size) {
+  std::optional<PictureSize> size = SizeOf(picture, error);
   if (!size) return std::nullopt;
+  if (held_size == HeldSize::kWholeCells && AsksForSize(settings_.size)) {
+    *size = {CellsPerRow(size->width) * CELL_WIDTH - 1, CellRows(size->height) * CELL_HEIGHT - 1};
+  }
   HeldPicture held{size->width, size->height, {}};
   bool read = false;
   if (KeepsSize(picture, *size)) {

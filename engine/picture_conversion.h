@@ -66,8 +66,16 @@ class PictureConversion {
   // be larger than a picture may be.
   std::optional<PictureText> Convert(PictureSource& picture, const GlyphMatcher& matcher, std::string& error);
 
-  // Reads the picture's rows (once) at its size as converted, or nothing as above.
-  std::optional<HeldPicture> Hold(PictureSource& picture, std::string& error);
+  // How Hold sizes the picture: as converted, or, when a size is asked for,
+  // stretched (by less than a cell each way) to fill the cells of that size
+  // whole, each 8 x 13 pixels but the last column's and row's one short (the
+  // cells stay the text's). Art that draws each cell from its own pixels
+  // then shows the picture over the whole grid, as it is seen.
+  enum class HeldSize { kAsConverted, kWholeCells };
+
+  // Reads the picture's rows (once) at that size, or nothing as above.
+  std::optional<HeldPicture> Hold(PictureSource& picture, std::string& error,
+                                  HeldSize held_size = HeldSize::kAsConverted);
 
  private:
   std::optional<PictureSize> SizeOf(const PictureSource& picture, std::string& error) const;

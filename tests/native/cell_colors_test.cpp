@@ -59,7 +59,8 @@ std::string TextOf(const std::string& codes, int rows) {
 
 TEST(CellColors, ForegroundIsTheMeanUnderTheInk) {
   const GlyphMaskTable table = SmallTable();
-  // Under A's ink alternately 1 and 2 in red: mean 1.5 rounds to 2.
+  // Under A's ink alternately 1 and 2 in red: the mean, in linear light too,
+  // lies just nearer 2.
   std::vector<ColorRef> pixels = PaintedCell(table, 'A', 0, kCream);
   for (int j = 0; j < CELL_PIXELS / 2; ++j) pixels[j] = MakeColor(1 + j % 2, 100, 7);
   const ColorPicture picture{pixels.data(), CELL_WIDTH, CELL_HEIGHT};
@@ -82,7 +83,8 @@ TEST(CellColors, ForegroundOfAGlyphWithoutInkIsTheCellMean) {
   const std::vector<ColorRef> pixels = {kRed, kRed, kRed, kNavy, kNavy, kNavy};
   const ColoredArt art = ForegroundColoredCells(ColorPicture{pixels.data(), 3, 2}, TextOf(" ", 1), table);
   ASSERT_EQ(art.cells.size(), 1u);
-  EXPECT_EQ(art.cells[0].foreground, MakeColor(105, 25, 55));
+  // The mean in linear light (the byte mean would be 105, 25, 55).
+  EXPECT_EQ(art.cells[0].foreground, MakeColor(147, 25, 66));
   // Under C's ink only the top row's pixels.
   const ColoredArt top = ForegroundColoredCells(ColorPicture{pixels.data(), 3, 2}, TextOf("C", 1), table);
   EXPECT_EQ(top.cells[0].foreground, kRed);

@@ -49,6 +49,20 @@ TEST(ColorSpace, LinearTableFollowsTheSrgbCurve) {
   }
 }
 
+// Back from linear light: each component's own value gives it again, and a
+// value between two gives the nearer (the lower when halfway).
+TEST(ColorSpace, LinearLightBackToTheNearestComponent) {
+  EXPECT_EQ(ComponentOfLinear(1u << 21), 255);  // beyond white
+  for (unsigned c = 0; c < 256; ++c) {
+    const std::uint32_t linear = LinearOfComponent(static_cast<std::uint8_t>(c));
+    EXPECT_EQ(ComponentOfLinear(linear), c);
+    if (c == 255) continue;
+    const std::uint32_t next = LinearOfComponent(static_cast<std::uint8_t>(c + 1));
+    EXPECT_EQ(ComponentOfLinear(linear + (next - linear) / 2), c) << "halfway or below, after " << c;
+    EXPECT_EQ(ComponentOfLinear(linear + (next - linear) / 2 + 1), c + 1) << "past halfway, after " << c;
+  }
+}
+
 TEST(ColorSpace, OkLabAgreesWithDoublePrecision) {
   for (const ColorRef color : SomeColors()) {
     const OkLab lab = OkLabOf(color);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/color_space.h"
 #include "engine/text_conversion.h"
 
 namespace {
@@ -20,6 +21,44 @@ ColorRef RoundedMean(const std::int64_t sums[3], std::int64_t count) {
   return MakeColor(mean[0], mean[1], mean[2]);
 }
 
+// Calls visit(color, ink) for each pixel of the cell inside the picture, with
+// whether glyph `code` inks it.
+template <typename Visit>
+void ForEachPixel(const ColorPicture& picture, const GlyphMaskTable& table, int column, int row, int code,
+                  Visit visit) {
+  for (int y = 0; y < CELL_HEIGHT; ++y) {
+    for (int x = 0; x < CELL_WIDTH; ++x) {
+      const int px = column * CELL_WIDTH + x, py = row * CELL_HEIGHT + y;
+      if (px >= picture.width || py >= picture.height) continue;
+      const ColorRef c = picture.pixels[static_cast<std::size_t>(py) * picture.width + px];
+      visit(c, table.rows[code][y * CELL_WIDTH + x] != 0);
+    }
+  }
+}
+
+// The glyph's colors as the program draws them: the means in linear light
+// of the pixels under its ink and under the rest.
+void PaintInLinearMeans(const ColorPicture& picture, const GlyphMaskTable& table, int column, int row,
+                        ColoredCell& cell) {
+  std::int64_t sums[2][3] = {};
+  std::int64_t counts[2] = {};
+  ForEachPixel(picture, table, column, row, cell.code, [&](ColorRef c, bool ink) {
+    const int group = ink ? 0 : 1;
+    for (int i = 0; i < 3; ++i) sums[group][i] += LinearOfComponent(static_cast<std::uint8_t>(Component(c, i)));
+    ++counts[group];
+  });
+  const auto mean = [&](int group) {
+    std::uint8_t components[3];
+    for (int i = 0; i < 3; ++i) {
+      const std::int64_t mean = (sums[group][i] + counts[group] / 2) / counts[group];
+      components[i] = ComponentOfLinear(static_cast<std::uint32_t>(mean));
+    }
+    return MakeColor(components[0], components[1], components[2]);
+  };
+  cell.foreground = counts[0] ? mean(0) : mean(1);
+  cell.background = counts[1] ? mean(1) : cell.foreground;
+}
+
 }  // namespace
 
 ColoredArt TwoColorFullSearch(const ColorPicture& picture, const GlyphMaskTable& table, const AllowedCodes& allowed) {
@@ -33,33 +72,23 @@ ColoredArt TwoColorFullSearch(const ColorPicture& picture, const GlyphMaskTable&
         if (!allowed.test(code)) continue;
         std::int64_t sums[2][3] = {};
         std::int64_t counts[2] = {};
-        for (int y = 0; y < CELL_HEIGHT; ++y) {
-          for (int x = 0; x < CELL_WIDTH; ++x) {
-            const int px = column * CELL_WIDTH + x, py = row * CELL_HEIGHT + y;
-            if (px >= picture.width || py >= picture.height) continue;
-            const ColorRef c = picture.pixels[static_cast<std::size_t>(py) * picture.width + px];
-            const int group = table.rows[code][y * CELL_WIDTH + x] ? 0 : 1;
-            for (int i = 0; i < 3; ++i) sums[group][i] += Component(c, i);
-            ++counts[group];
-          }
-        }
+        ForEachPixel(picture, table, column, row, code, [&](ColorRef c, bool ink) {
+          const int group = ink ? 0 : 1;
+          for (int i = 0; i < 3; ++i) sums[group][i] += Component(c, i);
+          ++counts[group];
+        });
         if (counts[0] + counts[1] == 0) break;
         const ColorRef ink = counts[0] ? RoundedMean(sums[0], counts[0]) : RoundedMean(sums[1], counts[1]);
         const ColorRef rest = counts[1] ? RoundedMean(sums[1], counts[1]) : ink;
         std::int64_t error = 0;
-        for (int y = 0; y < CELL_HEIGHT; ++y) {
-          for (int x = 0; x < CELL_WIDTH; ++x) {
-            const int px = column * CELL_WIDTH + x, py = row * CELL_HEIGHT + y;
-            if (px >= picture.width || py >= picture.height) continue;
-            const ColorRef c = picture.pixels[static_cast<std::size_t>(py) * picture.width + px];
-            error += SquaredDifference(c, table.rows[code][y * CELL_WIDTH + x] ? ink : rest);
-          }
-        }
+        ForEachPixel(picture, table, column, row, code,
+                     [&](ColorRef c, bool inked) { error += SquaredDifference(c, inked ? ink : rest); });
         if (best_error < 0 || error < best_error) {
           best_error = error;
           out = ColoredCell{static_cast<std::uint8_t>(code), ink, rest};
         }
       }
+      if (best_error >= 0) PaintInLinearMeans(picture, table, column, row, out);
     }
   }
   return art;

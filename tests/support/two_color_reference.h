@@ -1,7 +1,8 @@
 #pragma once
 // The plain search the two-color cells are held to: every allowed glyph of
-// every cell, each with the means under its ink and under the rest, the one
-// nearest the picture kept. And the measure of "nearest".
+// every cell, each with the byte means under its ink and under the rest, the
+// one nearest the picture kept, then drawn as the program draws it, in the
+// means in linear light. And the measure of "nearest".
 #include <cstdint>
 
 #include "engine/cell_colors.h"
