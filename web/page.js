@@ -149,6 +149,7 @@ async function drawPreview() {
       });
       ui.preview.width = shown.width;
       ui.preview.height = shown.height;
+      ui.preview.hidden = false;
       ui.preview.getContext('2d').putImageData(
         new ImageData(new Uint8ClampedArray(shown.pixels), shown.width, shown.height), 0, 0);
       ui.preview.dataset.threshold = ui.threshold.value;
