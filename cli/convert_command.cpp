@@ -7,11 +7,9 @@
 #include <memory>
 #include <thread>
 
-#include "cli/art_output.h"
 #include "cli/batch_plan.h"
 #include "cli/cli_command.h"
 #include "cli/cli_engine.h"
-#include "cli/color_art.h"
 #include "cli/color_choice.h"
 #include "cli/command_line.h"
 #include "cli/console.h"
@@ -21,9 +19,11 @@
 #include "cli/progress_display.h"
 #include "cli/standard_input.h"
 #include "cli/terminal_defaults.h"
+#include "engine/art_conversion.h"
 #include "engine/character_sets.h"
 #include "engine/picture_conversion.h"
 #include "imaging/picture_source.h"
+#include "output/art_formats.h"
 
 namespace {
 
@@ -76,29 +76,14 @@ class Conversion {
         ResolveColorMode(options_.color, destination.empty() && StandardOutputIsTerminal(), EnvironmentValue);
     const std::string title = shown == "-" ? kStandardInputName : std::filesystem::path(shown).filename().string();
     std::string error;
-    std::optional<ArtBytes> bytes;
-    int width = 0, height = 0, threshold = 0;
-    if (mode == ColorMode::kNone) {
-      std::optional<PictureText> art = conversion.Convert(*picture, matcher_, error);
-      picture.reset();  // the Windows build's source slot is free for the next picture
-      if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
-      stats_.EndPhase("conversion");
-      width = art->width;
-      height = art->height;
-      threshold = art->threshold;
-      bytes = FormatArt(*art, options_, TheGlyphMaskTable(), title, error);
-    } else {
-      std::optional<ColorPictureArt> art =
-          ConvertPictureInColor(*picture, conversion, options_, mode, matcher_, TheGlyphMaskTable(), error);
-      picture.reset();
-      if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
-      stats_.EndPhase("conversion");
-      width = art->width;
-      height = art->height;
-      threshold = art->threshold;
-      bytes = FormatColorArt(*art, options_, TheGlyphMaskTable(), title, error);
-      if (destination.empty()) EnableTerminalColors();
-    }
+    std::optional<PictureArt> art =
+        ConvertPictureArt(*picture, conversion, {mode, options_.color_cells}, matcher_, TheGlyphMaskTable(), error);
+    picture.reset();  // the Windows build's source slot is free for the next picture
+    if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
+    stats_.EndPhase("conversion");
+    const int width = art->width(), height = art->height(), threshold = art->threshold();
+    std::optional<ArtBytes> bytes = FormatPictureArt(*art, ArtFormatOf(options_), TheGlyphMaskTable(), title, error);
+    if (mode != ColorMode::kNone && destination.empty()) EnableTerminalColors();
     if (options_.verbose) {
       const std::string how = threshold < 0 ? "two colors a cell"
                                             : "threshold " + std::to_string(threshold) +

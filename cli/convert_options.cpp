@@ -33,7 +33,7 @@ std::string ReadSide(const std::string& name, const std::string& text, int& side
 // One of `choices` (the first is written in messages as given).
 template <typename Value>
 std::string ReadChoice(const ParsedArguments& parsed, const std::string& name,
-                       std::initializer_list<std::pair<const char*, Value>> choices, Value& value) {
+                       std::span<const std::pair<const char*, Value>> choices, Value& value) {
   if (!parsed.Has(name)) return "";
   const std::string text = parsed.Value(name);
   std::string listed;
@@ -45,6 +45,19 @@ std::string ReadChoice(const ParsedArguments& parsed, const std::string& name,
     listed += (listed.empty() ? "" : ", ") + std::string(word);
   }
   return name + " must be one of " + listed + ", not '" + text + "'";
+}
+
+template <typename Value>
+std::string ReadChoice(const ParsedArguments& parsed, const std::string& name,
+                       std::initializer_list<std::pair<const char*, Value>> choices, Value& value) {
+  return ReadChoice(parsed, name, std::span(choices.begin(), choices.size()), value);
+}
+
+// --charset's words: the engine's names of its sets.
+std::vector<std::pair<const char*, CharacterSet>> CharacterSetChoices() {
+  std::vector<std::pair<const char*, CharacterSet>> choices;
+  for (const NamedCharacterSet& named : NamedCharacterSets()) choices.emplace_back(named.name, named.set);
+  return choices;
 }
 
 }  // namespace
@@ -93,10 +106,8 @@ std::string ReadPictureSettings(const ParsedArguments& parsed, PictureSettings& 
 std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& options) {
   std::string error = ReadPictureSettings(parsed, options.picture);
   if (error.empty()) {
-    error = ReadChoice<CharacterSet>(parsed, "--charset",
-                                     {{"all", CharacterSet::kAll}, {"printable", CharacterSet::kPrintable},
-                                      {"ascii", CharacterSet::kAscii}},
-                                     options.character_set);
+    static const std::vector<std::pair<const char*, CharacterSet>> charsets = CharacterSetChoices();
+    error = ReadChoice<CharacterSet>(parsed, "--charset", charsets, options.character_set);
   }
   if (error.empty()) {
     error = ReadChoice<TextEncoding>(parsed, "--encoding",
@@ -164,14 +175,6 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
   return "";
 }
 
-const char* FormatExtension(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::kHtml:
-      return "html";
-    case OutputFormat::kPng:
-      return "png";
-    case OutputFormat::kText:
-      break;
-  }
-  return "txt";
+ArtFormat ArtFormatOf(const ConvertOptions& options) {
+  return {options.format, options.encoding, options.newline, options.cell_scale, options.picture.invert};
 }

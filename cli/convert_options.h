@@ -9,9 +9,8 @@
 #include "engine/cell_colors.h"
 #include "engine/character_sets.h"
 #include "engine/picture_conversion.h"
+#include "output/art_formats.h"
 #include "output/text_encoding.h"
-
-enum class OutputFormat { kText, kHtml, kPng };
 
 // Each platform's conventions for text: the Windows build writes today's code
 // page 1252 bytes and CR LF, the native build UTF-8 and LF.
@@ -62,5 +61,5 @@ std::span<const KnownOption> PreviewKnownOptions();
 std::string ReadPictureSettings(const ParsedArguments& parsed, PictureSettings& settings);
 std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& options);
 
-// The file name extension of a format's results: "txt", "html", "png".
-const char* FormatExtension(OutputFormat format);
+// How the art of these options is written.
+ArtFormat ArtFormatOf(const ConvertOptions& options);

@@ -3,11 +3,14 @@
 # libjpeg-turbo (libjpeg 6b interface, JPEG_LIB_VERSION 62), from Debian's
 # source packages, for one MinGW-w64 triple. zlib comes from Debian's
 # libz-mingw-w64-dev (/usr/<triple>/lib/libz.a).
+# For wasm32-emscripten (the browser page) it builds zlib and libpng, from
+# Debian's source packages too, with Debian's emscripten: the page writes PNG
+# files with the same libraries as the console program.
 #
 #   cmake/build-deps.sh <triple> <prefix>
 #
-# <prefix> receives include/ and lib/ (libpng16.a, libjpeg.a). A library whose
-# stamp is already in <prefix> is not built again.
+# <prefix> receives include/ and lib/ (libpng16.a, libjpeg.a; libz.a for
+# WebAssembly). A library whose stamp is already in <prefix> is not built again.
 #
 # The unpacked sources stay at build/deps/src/libpng and
 # build/deps/src/libjpeg-turbo (override with GW_DEPS_SRC): the tests read the
@@ -22,13 +25,13 @@ fi
 triple=$1
 prefix=$(realpath -m "$2")
 case "$triple" in
-  x86_64-w64-mingw32|i686-w64-mingw32) ;;
+  x86_64-w64-mingw32|i686-w64-mingw32|wasm32-emscripten) ;;
   *) echo "build-deps: unsupported triple '$triple'" >&2; exit 2 ;;
 esac
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$repo/scripts/apt-sources.sh"
-deps=$repo/build/deps
+deps=${GW_DEPS_DIR:-$repo/build/deps}
 src=${GW_DEPS_SRC:-$deps/src}
 work=$deps/work/$triple
 aptdir=$deps/apt
@@ -129,6 +132,11 @@ fetch_source() {
 
 # --- Builds ------------------------------------------------------------------
 toolchain=$repo/cmake/toolchain-$triple.cmake
+if [ "$triple" = wasm32-emscripten ]; then
+  toolchain=$(em-config EMSCRIPTEN_ROOT)/cmake/Modules/Platform/Emscripten.cmake
+  # Debian's emscripten runs its JavaScript tools with Debian's node modules.
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+fi
 common_cmake=(
   -G Ninja
   -DCMAKE_TOOLCHAIN_FILE="$toolchain"
@@ -162,6 +170,37 @@ mkdir -p "$src" "$work" "$prefix"
 # Sources are fetched even when the libraries are there: the tests need them.
 fetch_source libpng1.6 libpng
 fetch_source libjpeg-turbo libjpeg-turbo
+
+if [ "$triple" = wasm32-emscripten ]; then
+  fetch_source zlib zlib
+  if have zlib && [ -f "$prefix/lib/libz.a" ]; then
+    log "zlib already in $prefix"
+  else
+    # zlib's own configure, as Debian builds it: its CMake rules want the
+    # Windows resource file the Debian source leaves out. It builds in its
+    # folder, so in a copy.
+    log "building zlib"
+    rm -rf "$work/zlib"
+    cp -a "$src/zlib" "$work/zlib"
+    (cd "$work/zlib" && emconfigure ./configure --static --prefix="$prefix" && emmake make -j "$jobs" libz.a &&
+      emmake make install) > "$work/zlib.log" 2>&1 || {
+      echo "build-deps: building zlib for $triple failed; last lines of $work/zlib.log:" >&2
+      tail -n 30 "$work/zlib.log" >&2
+      exit 1
+    }
+    cp "$src/zlib/.gw-unpacked" "$prefix/.stamp-zlib"
+  fi
+  if have libpng && [ -f "$prefix/include/png.h" ]; then
+    log "libpng already in $prefix"
+  else
+    build_and_install libpng \
+      -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+      -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_EXECUTABLES=ON -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
+      -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  fi
+  log "ready: $prefix"
+  exit 0
+fi
 
 if have libpng && [ -f "$prefix/include/png.h" ] && ls "$prefix"/lib/libpng*.a >/dev/null 2>&1; then
   log "libpng already in $prefix"

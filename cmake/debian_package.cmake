@@ -12,6 +12,13 @@ add_custom_command(OUTPUT ${gw_man_page}
 add_custom_target(gw_man_page ALL DEPENDS ${gw_man_page})
 install(FILES ${gw_man_page} DESTINATION share/man/man1)
 
+# The browser page (scripts/build-web.sh makes it; scripts/build-package.sh
+# passes it): /usr/share/glyphwright/glyphwright.html, opened in a browser.
+set(GW_WEB_PAGE "" CACHE FILEPATH "The browser page the package carries (scripts/build-web.sh)")
+if(GW_WEB_PAGE)
+  install(FILES ${GW_WEB_PAGE} DESTINATION share/glyphwright)
+endif()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glyphwright-cli)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -1,6 +1,7 @@
 # The release archive: `cpack` in a Windows build folder makes
 # glyphwright-<version>-win32.zip (i686) or -win64.zip (x86_64) holding the
-# two programs, the user guide, the licence and the third-party notices.
+# two programs, the browser page, the user guide, the licence and the
+# third-party notices.
 
 # The notices are assembled from the licences of the very library sources and
 # packages that were linked (cmake/third_party_notices.py).
@@ -29,6 +30,10 @@ configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/release/LICENSE.t
 install(TARGETS glyphwright glyphwright-cli RUNTIME DESTINATION .)
 install(FILES ${CMAKE_BINARY_DIR}/release/README.txt ${CMAKE_BINARY_DIR}/release/LICENSE.txt ${GW_NOTICES}
         DESTINATION .)
+# The browser page, made by scripts/build-web.sh before the archive is.
+set(GW_WEB_PAGE ${CMAKE_SOURCE_DIR}/build/web/glyphwright.html CACHE FILEPATH
+    "The browser page the archive carries (scripts/build-web.sh)")
+install(FILES ${GW_WEB_PAGE} DESTINATION .)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(GW_RELEASE_PLATFORM win32)

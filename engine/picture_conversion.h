@@ -56,6 +56,8 @@ class PictureConversion {
   PictureConversion(const PictureConversion&) = delete;
   PictureConversion& operator=(const PictureConversion&) = delete;
 
+  const PictureSettings& settings() const { return settings_; }
+
   // For OpenPicture; it refers to this conversion. Empty when no size is asked for.
   DecodeReduction Reduction();
 

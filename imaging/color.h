@@ -19,3 +19,9 @@ constexpr unsigned BlueOf(ColorRef c) { return (c >> 16) & 255u; }
 // The ink rule shared by the preview and the conversion: ink when r + g + b <= threshold.
 constexpr unsigned ComponentSum(ColorRef c) { return RedOf(c) + GreenOf(c) + BlueOf(c); }
 constexpr bool IsInk(ColorRef c, int threshold) { return static_cast<int>(ComponentSum(c)) <= threshold; }
+
+// A partly transparent component over white, rounded to nearest: what the
+// icon drawing gives, and how pictures read with their transparency are shown.
+constexpr unsigned OnWhite(unsigned component, unsigned alpha) {
+  return (component * alpha + 255u * (255u - alpha) + 127u) / 255u;
+}

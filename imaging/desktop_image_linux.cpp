@@ -74,12 +74,6 @@ bool LayoutIsSound(const std::string& path) {
   });
 }
 
-// Over white: what the icon drawing gives for a partly transparent pixel,
-// rounded to nearest.
-constexpr unsigned OnWhite(unsigned component, unsigned alpha) {
-  return (component * alpha + 255u * (255u - alpha) + 127u) / 255u;
-}
-
 }  // namespace
 
 std::optional<LoadedPicture> LoadDesktopImage(const std::string& path, Transparency transparency) {

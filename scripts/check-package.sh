@@ -69,6 +69,7 @@ in_root '
   glyphwright-cli convert --format png --output /tmp/art.png /tmp/photo.jpg
   test -s /tmp/art.png
   test -f /usr/share/man/man1/glyphwright-cli.1.gz
+  grep -q "<title>Glyphwright</title>" /usr/share/glyphwright/glyphwright.html
   head -n 5 /tmp/art.txt
   echo "rows: $(wc -l < /tmp/art.txt)"
   dpkg -l | grep -c "^ii" | sed "s/^/installed packages: /"

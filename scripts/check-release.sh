@@ -32,7 +32,7 @@ mkdir -p "$work/unpacked" "$work/prefix" || exit 1
 work=$(realpath "$work")
 (cd "$work/unpacked" && cmake -E tar xf "$zip") || fail "cannot unpack $zip"
 folder=$work/unpacked/$name
-expected_files=$'LICENSE.txt\nREADME.txt\nTHIRD-PARTY-NOTICES.txt\nglyphwright-cli.exe\nglyphwright.exe'
+expected_files=$'LICENSE.txt\nREADME.txt\nTHIRD-PARTY-NOTICES.txt\nglyphwright-cli.exe\nglyphwright.exe\nglyphwright.html'
 files=$(cd "$work/unpacked" && find . -type f | sed "s|^\./$name/||" | LC_ALL=C sort)
 [ "$files" = "$expected_files" ] || fail "the archive holds"$'\n'"$files"$'\n'"expected, in the folder $name:"$'\n'"$expected_files"
 echo "check-release: $name.zip holds the release files"

@@ -4,7 +4,8 @@
 # Independent JPEG Group's distribution, whose licence allows it to be
 # redistributed) beside its text art, drawn by the native glyphwright-cli
 # with --format png, so it shows the glyphs the matcher chose; and
-# docs/images/rose-in-color.png, the same art beside its --color truecolor form.
+# docs/images/rose-in-color.png, the same art beside its --color truecolor form;
+# and docs/images/page.png, the browser page with the photo converted.
 #
 #   scripts/make-readme-picture.sh        (after scripts/setup.sh)
 set -euo pipefail
@@ -30,3 +31,10 @@ colored=$GW_REPO/docs/images/rose-in-color.png
 convert "$work/art.png" "$work/color.png" -background white -gravity north +append \
   -bordercolor white -border 12 -strip "$colored"
 gw_log "wrote $colored"
+
+# The browser page as build-package.sh made it, with the photo converted in
+# headless chromium (120 columns, threshold 330, ascii).
+page=$GW_REPO/docs/images/page.png
+node "$GW_REPO/tests/web/page_screenshot.mjs" --page "${GW_WEB_BUILD:-$GW_BUILD/web}/glyphwright.html" \
+  --picture "$photo" --out "$page"
+gw_log "wrote $page"

@@ -24,6 +24,9 @@ native_packages=(
   # WebP comes to gdk-pixbuf through a loader of its own
   webp-pixbuf-loader
   dpkg-dev file fonts-dejavu-core fontconfig python3
+  # The browser page the package carries: Debian's emscripten and the node
+  # modules its tools load (scripts/build-web.sh)
+  emscripten node-acorn nodejs
 )
 
 packages=(
@@ -51,8 +54,13 @@ packages=(
   python3
   # The benchmark's art score and its test (Debian's interpreter, /usr/bin/python3)
   python3-numpy python3-pil
+  # The browser page's tests: chromium, headless; puppeteer-core comes from
+  # npm (tests/web/package-lock.json)
+  chromium
 )
 
+# npm comes with some builds of nodejs, as a package of its own with Debian's.
+command -v npm > /dev/null || packages+=(npm)
 [ $native_only -eq 1 ] && packages=()
 mapfile -t missing < <(gw_missing_packages '${Package}' "${native_packages[@]}" "${packages[@]}")
 
@@ -65,6 +73,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 [ $native_only -eq 1 ] && exit 0
+# The page's test driver, exactly as locked (nothing else is fetched: no browser).
+if [ ! -f "$GW_REPO/tests/web/node_modules/.package-lock.json" ] ||
+  [ "$GW_REPO/tests/web/package-lock.json" -nt "$GW_REPO/tests/web/node_modules/.package-lock.json" ]; then
+  gw_log "npm ci in tests/web"
+  (cd "$GW_REPO/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+fi
 for triple in x86_64-w64-mingw32 i686-w64-mingw32; do
   "$GW_REPO/cmake/build-deps.sh" "$triple" "$GW_BUILD/deps/$triple"
 done

@@ -31,10 +31,13 @@
 #           the x86_64 build, the end-to-end scenarios, the bad-input tables,
 #           a short long session, and the release archive checked in a fresh
 #           prefix (docs/release.md)
+#   web     the browser page built with emscripten and driven in headless
+#           chromium: its text and downloads are the native glyphwright-cli's
+#           bytes, from file:// and over HTTP, with no other request
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-GW_ALL_STAGES="native fuzz win64 compare package desktop win32 i686"
+GW_ALL_STAGES="native fuzz win64 compare package desktop win32 i686 web"
 stages=${GW_STAGES:-$GW_ALL_STAGES}
 # A hung test must not eat the whole CI budget.
 ctest_timeout=${GW_TEST_TIMEOUT:-600}
@@ -225,9 +228,14 @@ i686_step() {
   fi
 }
 
-# The release archive of build/win32, made by CPack into <build>/release.
+# The release archive of build/win32, made by CPack into <build>/release; it
+# carries the browser page, built first.
 i686_release_zip() {
   local dir=$1
+  "$GW_REPO/scripts/build-web.sh" > "$dir/release/build-web.log" 2>&1 || {
+    cat "$dir/release/build-web.log"
+    return 1
+  }
   (cd "$dir" && cpack -B "$dir/release" > "$dir/release/cpack.log" 2>&1) || {
     cat "$dir/release/cpack.log" >&2
     return 1
@@ -337,6 +345,19 @@ stage_i686() (
       "$sources/libjpeg-turbo/testimages/testorig.jpg" "$work/release" i686 || rc=1
   return $rc
 )
+
+# --- web ---------------------------------------------------------------------------
+# The browser page (scripts/build-web.sh) driven in Debian's chromium by
+# tests/web/page_test.mjs: its text and downloads against the native
+# glyphwright-cli's bytes, a damaged file, no request but the page itself,
+# from file:// and over HTTP.
+stage_web() {
+  local native=$GW_BUILD/native
+  gw_configure "$native" && gw_build "$native" glyphwright-cli &&
+    "$GW_REPO/scripts/build-web.sh" "$native" || return 1
+  timeout "$ctest_timeout" node "$GW_REPO/tests/web/page_test.mjs" --page "$GW_BUILD/web/glyphwright.html" \
+    --cli "$native/glyphwright-cli" --sources "${GW_DEPS_SRC:-$GW_BUILD/deps/src}" --work "$GW_BUILD/web-test"
+}
 
 # --- Main ----------------------------------------------------------------------
 for s in $stages; do

@@ -33,7 +33,7 @@ SOURCE_PHOTO=${GW_DEPS_SRC:-$GW_BUILD/deps/src}/libjpeg-turbo/testimages/testori
 CHAFA_ARGS=(-f symbols -c none --symbols ascii --font-ratio 8/13 --size 500x231)
 RUNS=${GW_BENCH_RUNS:-5}
 # Sections to print, by number (default all): GW_BENCH_SECTIONS="3 4".
-SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12} "
+SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13} "
 section() { [[ $SECTIONS == *" $1 "* ]]; }
 # Sections 1 to 5 need the Windows builds and Wine; 6 on the native build alone.
 windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; done; return 1; }
@@ -545,6 +545,45 @@ for photo in "${NATIVE_PHOTOS[@]}"; do
     ratio_line "$gw" "$chafa" "of chafa's CPU (target: at most 50 %)"
     figure 12 "$(basename "$photo") --columns 160 --color truecolor: glyphwright-cli / chafa -c full" "$gw s / $chafa s"
   fi
+done
+fi
+
+# --- 13. The browser page --------------------------------------------------------
+# The page built from the release build's glyph table, in headless chromium;
+# its times are the page's own (performance.now() in its worker): the
+# browser's decoding, then the engine's conversion. Beside them the native
+# program's CPU for the whole conversion and djpeg's for the decoding alone
+# at the scale the program decodes (its conversion is the difference).
+if section 13; then
+echo
+echo "### 13. The browser page: the 4000 x 3000 JPEG in chromium (decoding and conversion apart) beside the native program's CPU, median of $RUNS runs"
+echo "    $LOAD_NOTE"
+GW_WEB_BUILD=$GW_BUILD/bench-web "$GW_REPO/scripts/build-web.sh" "$NATIVE" > "$GW_BUILD/bench-web.log" 2>&1 ||
+  { tail -n 30 "$GW_BUILD/bench-web.log" >&2; gw_die "the page did not build"; }
+PAGE=$GW_BUILD/bench-web/glyphwright.html
+photo=$PHOTOS/photo-4000x3000.jpg
+page_bytes=$(stat -c %s "$PAGE")
+echo "  glyphwright.html: $page_bytes bytes (target: under 2 MB, the face included)"
+figure 13 "glyphwright.html size" "$page_bytes bytes (target < 2000000)"
+for columns in 160 0; do
+  if [ "$columns" -gt 0 ]; then what="--columns $columns" scale=(-scale 1/2); else what="full size" scale=(); fi
+  node "$GW_REPO/tests/web/bench_page.mjs" --page "$PAGE" --picture "$photo" --runs "$RUNS" --columns "$columns" \
+    > "$WORK/page.txt" || gw_die "the page's benchmark failed"
+  decode=$(awk '{ print $2 / 1000 }' "$WORK/page.txt" | median_of)
+  page_convert=$(awk '{ print $4 / 1000 }' "$WORK/page.txt" | median_of)
+  cli_args=(); [ "$columns" -gt 0 ] && cli_args=(--columns "$columns")
+  cpu_runs "$RUNS" /dev/null "$NATIVE_CLI" convert "${cli_args[@]}" "$photo" > "$WORK/p-gw.txt"
+  cpu_runs "$RUNS" /dev/null djpeg "${scale[@]}" -outfile /dev/null "$photo" > "$WORK/p-djpeg.txt"
+  gw=$(median_of < "$WORK/p-gw.txt"); djpeg=$(median_of < "$WORK/p-djpeg.txt")
+  native_convert=$(awk -v a="$gw" -v b="$djpeg" 'BEGIN { print a - b }')
+  echo "  $what:"
+  printf '    %-44s median %.3f s, its conversion %.3f s\n' "page: decoding (chromium)" "$decode" "$page_convert"
+  printf '    %-44s median %.3f s, %s %.3f s: conversion %.3f s\n' "native glyphwright-cli convert $what" "$gw" \
+    "djpeg${scale[*]:+ ${scale[*]}}" "$djpeg" "$native_convert"
+  ratio_line "$page_convert" "$native_convert" "of the native conversion's CPU (target: at most 2)"
+  figure 13 "page, 4000 x 3000 JPEG, $what: decoding / conversion; native conversion" \
+    "$(awk -v d="$decode" -v c="$page_convert" -v n="$native_convert" 'BEGIN {
+      printf "%.3f / %.3f s; %.3f s: %.2f x native (target <= 2)", d, c, n, c / n }')"
 done
 fi
 

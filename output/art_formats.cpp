@@ -1,0 +1,70 @@
+#include "output/art_formats.h"
+
+#include "output/ansi_text.h"
+#include "output/art_picture.h"
+#include "output/color_art_page.h"
+#include "output/html_page.h"
+#include "output/png_writer.h"
+
+namespace {
+
+std::optional<ArtBytes> PngBytes(std::optional<std::string> png, int cell_scale, std::string& error) {
+  if (!png) {
+    error = "the art is too large for a PNG picture at --cell-scale " + std::to_string(cell_scale);
+    return std::nullopt;
+  }
+  return ArtBytes{std::move(*png), ""};
+}
+
+}  // namespace
+
+std::optional<ArtBytes> FormatArt(const PictureText& art, const ArtFormat& format, const GlyphMaskTable& table,
+                                  const std::string& title, std::string& error) {
+  switch (format.format) {
+    case OutputFormat::kText:
+      return ArtBytes{EncodeText(art.text, art.cells_per_row, format.encoding, format.newline),
+                      EncodeText(art.text, art.cells_per_row, TextEncoding::kUtf8, format.newline)};
+    case OutputFormat::kHtml:
+      return ArtBytes{
+          HtmlPage(EncodeText(art.text, art.cells_per_row, TextEncoding::kUtf8, Newline::kLf), title, format.inverted),
+          ""};
+    case OutputFormat::kPng:
+      break;
+  }
+  const std::optional<GreyPicture> picture = RenderArtPicture(art.text, table, format.inverted, format.cell_scale);
+  return PngBytes(picture ? EncodeGreyPng(*picture) : std::nullopt, format.cell_scale, error);
+}
+
+std::optional<ArtBytes> FormatColorArt(const ColorPictureArt& art, const ArtFormat& format,
+                                       const GlyphMaskTable& table, const std::string& title, std::string& error) {
+  switch (format.format) {
+    case OutputFormat::kText:
+      return ArtBytes{EncodeAnsiText(art.art, art.mode, format.encoding, format.newline),
+                      EncodeAnsiText(art.art, art.mode, TextEncoding::kUtf8, format.newline)};
+    case OutputFormat::kHtml:
+      return ArtBytes{ColorHtmlPage(art.art, art.mode, title, format.inverted), ""};
+    case OutputFormat::kPng:
+      break;
+  }
+  const std::optional<RgbPicture> picture =
+      RenderColorArtPicture(art.art, art.mode, table, format.inverted, format.cell_scale);
+  return PngBytes(picture ? EncodeRgbPng(*picture) : std::nullopt, format.cell_scale, error);
+}
+
+std::optional<ArtBytes> FormatPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphMaskTable& table,
+                                         const std::string& title, std::string& error) {
+  if (const auto* text = std::get_if<PictureText>(&art.art)) return FormatArt(*text, format, table, title, error);
+  return FormatColorArt(std::get<ColorPictureArt>(art.art), format, table, title, error);
+}
+
+const char* FormatExtension(OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kHtml:
+      return "html";
+    case OutputFormat::kPng:
+      return "png";
+    case OutputFormat::kText:
+      break;
+  }
+  return "txt";
+}

@@ -1,0 +1,280 @@
+// Drives glyphwright.html in Debian's chromium (headless) as a user would:
+// choose a picture, move the threshold slider with the keyboard, tick and
+// choose options, press "Create" and the download buttons. For each case the
+// text shown and the files downloaded must be the native glyphwright-cli's
+// bytes for the same options. The page is opened from file:// and from a
+// small local HTTP server, and every request either makes is recorded: only
+// the page itself may be loaded.
+//
+//   node tests/web/page_test.mjs --page build/web/glyphwright.html \
+//     --cli build/native/glyphwright-cli --sources build/deps/src --work build/web-test
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { parseArgs } from 'node:util';
+
+import puppeteer from 'puppeteer-core';
+
+const { values: args } = parseArgs({
+  options: {
+    page: { type: 'string' }, cli: { type: 'string' }, sources: { type: 'string' }, work: { type: 'string' },
+    chromium: { type: 'string', default: '/usr/bin/chromium' },
+  },
+});
+for (const name of ['page', 'cli', 'sources', 'work']) {
+  if (!args[name]) throw new Error(`--${name} is needed`);
+}
+const work = path.resolve(args.work);
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+
+// --- Pictures ------------------------------------------------------------------
+const photoJpeg = path.join(args.sources, 'libjpeg-turbo/testimages/testorig.jpg');
+const pngSuite = path.join(args.sources, 'libpng/contrib/pngsuite');
+// The photo as a PNG, made by the native program's own decoder through netpbm:
+// `pixels` writes what the decoder gives, so the PNG holds the library's pixels.
+const photoPng = path.join(work, 'photo.png');
+run(args.cli, ['pixels', photoJpeg, path.join(work, 'photo.ppm')]);
+run('pnmtopng', [path.join(work, 'photo.ppm')], { stdout: photoPng });
+const damaged = path.join(work, 'damaged.png');
+fs.writeFileSync(damaged, Buffer.concat([fs.readFileSync(photoPng).subarray(0, 60), Buffer.from('not a picture')]));
+
+function run(program, argv, { stdout } = {}) {
+  const result = spawnSync(program, argv, { maxBuffer: 1 << 28 });
+  if (result.status !== 0) throw new Error(`${program} ${argv.join(' ')}: ${result.stderr}`);
+  if (stdout) fs.writeFileSync(stdout, result.stdout);
+  return result.stdout;
+}
+
+// --- Cases -------------------------------------------------------------------------
+// Each: a picture and what the user sets on the page, with the console
+// program's options for the same.
+const cases = [
+  { name: 'PNG photo, defaults', picture: photoPng, page: {}, cli: ['--columns', '100'] },
+  { name: 'PNG photo, slider at 330, invert, ascii, 40 rows', picture: photoPng,
+    page: { threshold: 330, invert: true, charset: 'ascii', sizeBy: 'rows', count: 40 },
+    cli: ['--threshold', '330', '--invert', '--charset', 'ascii', '--rows', '40'] },
+  { name: 'PNG photo, automatic threshold, full size, printable', picture: photoPng,
+    page: { automatic: true, sizeBy: 'full', charset: 'printable' },
+    cli: ['--threshold', 'auto', '--charset', 'printable'] },
+  { name: 'PNG photo, truecolor, two colors a cell', picture: photoPng,
+    page: { color: 'truecolor', count: 80 }, cli: ['--columns', '80', '--color', 'truecolor'] },
+  { name: 'PNG photo, 256 colors on the characters, slider at 400, cp1252 CR LF', picture: photoPng,
+    page: { threshold: 400, color: '256', colorCells: 'fg', count: 60, encoding: 'cp1252', newline: 'crlf' },
+    cli: ['--threshold', '400', '--columns', '60', '--color', '256', '--color-cells', 'fg'],
+    text: ['--encoding', 'cp1252', '--newline', 'crlf'] },
+  { name: 'PNG suite, palette, 16 colors', picture: path.join(pngSuite, 'basn3p08.png'),
+    page: { color: '16', sizeBy: 'full' }, cli: ['--color', '16'] },
+  // The known exceptions (docs/testing.md): converted, and compared only to
+  // say whether they differ. A browser canvas keeps colors premultiplied by
+  // alpha, so the color under a transparent pixel, which the console
+  // program's PNG decoder keeps, is lost; a JPEG reduced in size is decoded
+  // at a fraction of its size by libjpeg's scaled DCT natively, while the
+  // browser gives it at full size to the resampler.
+  { name: 'PNG suite, RGB with a transparent color', picture: path.join(pngSuite, 'ftbrn2c08.png'),
+    page: { sizeBy: 'full', threshold: 500 }, cli: ['--threshold', '500'], differs: 'transparency' },
+  { name: 'PNG suite, RGBA, truecolor', picture: path.join(pngSuite, 'basn6a08.png'),
+    page: { sizeBy: 'full', color: 'truecolor' }, cli: ['--color', 'truecolor'], differs: 'transparency' },
+  { name: 'JPEG photo, 12 columns (decoded at half size natively)', picture: photoJpeg, page: { count: 12 },
+    cli: ['--columns', '12'], differs: 'scaled JPEG decoding' },
+  { name: 'PNG suite, grey 16-bit, full size', picture: path.join(pngSuite, 'basn0g16.png'),
+    page: { sizeBy: 'full' }, cli: [] },
+  { name: 'JPEG photo, full size', picture: photoJpeg, page: { sizeBy: 'full' }, cli: [] },
+];
+// The known exceptions go last, so the rest run first.
+cases.sort((a, b) => Boolean(a.differs) - Boolean(b.differs));
+
+// --- A static server for the HTTP run ----------------------------------------------
+const served = path.join(work, 'site');
+fs.mkdirSync(served);
+fs.copyFileSync(args.page, path.join(served, 'glyphwright.html'));
+const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0'],
+                     { cwd: served, stdio: ['ignore', 'pipe', 'pipe'] });
+const port = await new Promise((resolve, reject) => {
+  let said = '';
+  const listen = (chunk) => {
+    said += chunk;
+    const found = said.match(/port (\d+)/);
+    if (found) resolve(Number(found[1]));
+  };
+  server.stdout.on('data', listen);
+  server.stderr.on('data', listen);
+  server.on('exit', () => reject(new Error(`the HTTP server ended: ${said}`)));
+});
+
+const origins = [
+  { name: 'file', url: `file://${path.resolve(args.page)}` },
+  { name: 'http', url: `http://127.0.0.1:${port}/glyphwright.html` },
+];
+
+const browser = await puppeteer.launch({
+  executablePath: args.chromium,
+  headless: true,
+  // Running as root in CI needs --no-sandbox; the rest keeps chromium from
+  // reaching out on its own (updates, metrics, translation).
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', '--no-first-run',
+         '--disable-features=Translate,OptimizationHints,MediaRouter', '--disable-domain-reliability'],
+});
+
+const failures = [];
+let exception = null;  // the reason a case may differ, while it is compared
+function check(condition, what) {
+  if (!condition && exception) {
+    console.log(`differs (${exception}, a known exception) ${what}`);
+    return;
+  }
+  if (!condition) failures.push(what);
+  console.log(`${condition ? 'ok  ' : 'FAIL'} ${what}`);
+}
+
+try {
+  for (const origin of origins) await runOrigin(origin);
+} finally {
+  await browser.close();
+  server.kill();
+}
+
+if (failures.length) {
+  console.log(`\n${failures.length} failed:\n  ${failures.join('\n  ')}`);
+  process.exit(1);
+}
+console.log('\nall passed');
+
+// --- One origin ----------------------------------------------------------------------
+async function runOrigin(origin) {
+  console.log(`\n== the page from ${origin.name}: ${origin.url}`);
+  const downloads = path.join(work, `downloads-${origin.name}`);
+  fs.mkdirSync(downloads);
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 900 });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  // Every request of the page and its worker, through the protocol.
+  const requests = [];
+  await session.send('Network.enable');
+  session.on('Network.requestWillBeSent', ({ request }) => requests.push(request.url));
+  const pageErrors = [];
+  page.on('pageerror', (error) => pageErrors.push(error.message));
+
+  await page.goto(origin.url, { waitUntil: 'load' });
+  await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
+  const sets = await page.$$eval('#charset option', (options) => options.map((option) => option.value));
+  check(sets.join() === 'all,printable,ascii', `${origin.name}: the character sets come from the engine (${sets})`);
+
+  // A damaged file first: a message, then the page goes on.
+  await choosePicture(page, damaged);
+  await page.waitForSelector('body[data-failures="1"]', { timeout: 30000 });
+  const message = await page.$eval('#message', (element) => element.textContent);
+  check(/damaged/.test(message), `${origin.name}: a damaged file gives a message ("${message}")`);
+
+  let pictures = 0;
+  for (const [index, testCase] of cases.entries()) {
+    await choosePicture(page, testCase.picture);
+    pictures += 1;
+    await page.waitForFunction((loaded) => Number(document.body.dataset.pictures || 0) === loaded ||
+                                           Number(document.body.dataset.failures) > 1, { timeout: 60000 }, pictures);
+    const failed = await page.$eval('#message', (element) => element.textContent);
+    if (failed) {
+      check(false, `${origin.name}: ${testCase.name}: the picture loads (the page says "${failed}")`);
+      break;
+    }
+    await setOptions(page, testCase.page);
+    await page.click('#create');
+    await page.waitForSelector(`body[data-conversions="${index + 1}"]`, { timeout: 300000 });
+    exception = testCase.differs || null;
+    await compareCase(page, testCase, origin, downloads);
+    exception = null;
+  }
+  const elsewhere = requests.filter((url) => url !== origin.url && !/^(data|blob):/.test(url));
+  check(elsewhere.length === 0, `${origin.name}: no request but the page itself ` +
+                                `(${requests.length} recorded${elsewhere.length ? `; others: ${elsewhere}` : ''})`);
+  check(pageErrors.length === 0, `${origin.name}: no script errors ${pageErrors.join('; ')}`);
+  await page.close();
+}
+
+async function choosePicture(page, file) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('label[for=file]')]);
+  await chooser.accept([file]);
+}
+
+// The user's way: the slider by the keyboard from where it is, boxes ticked
+// by clicks, lists chosen, the count typed.
+async function setOptions(page, wanted) {
+  const settings = { threshold: 366, automatic: false, invert: false, sizeBy: 'columns', count: 100,
+                     charset: 'all', color: 'none', colorCells: 'fgbg', encoding: 'utf-8', newline: 'lf',
+                     ...wanted };
+  await setChecked(page, '#automatic', settings.automatic);
+  if (!settings.automatic) {
+    const now = Number(await page.$eval('#threshold', (slider) => slider.value));
+    await page.focus('#threshold');
+    const key = settings.threshold > now ? 'ArrowRight' : 'ArrowLeft';
+    for (let i = 0; i < Math.abs(settings.threshold - now); i += 1) await page.keyboard.press(key);
+    const shown = await page.$eval('#threshold-value', (output) => output.textContent);
+    check(shown === String(settings.threshold), `the slider shows ${settings.threshold} (${shown})`);
+  }
+  await setChecked(page, '#invert', settings.invert);
+  await page.select('#size-by', settings.sizeBy);
+  if (settings.sizeBy !== 'full') {
+    await page.click('#size-count', { clickCount: 3 });
+    await page.keyboard.type(String(settings.count));
+    await page.keyboard.press('Tab');
+  }
+  for (const [id, value] of [['#charset', settings.charset], ['#color', settings.color],
+                             ['#color-cells', settings.colorCells], ['#encoding', settings.encoding],
+                             ['#newline', settings.newline]]) {
+    await page.select(id, value);
+  }
+  // The preview follows the slider.
+  await page.waitForFunction(() => document.querySelector('#preview').dataset.threshold ===
+                                   document.querySelector('#threshold').value, { timeout: 30000 });
+}
+
+async function setChecked(page, selector, checked) {
+  if (await page.$eval(selector, (box) => box.checked) !== checked) await page.click(selector);
+}
+
+async function compareCase(page, testCase, origin, downloads) {
+  const label = `${origin.name}: ${testCase.name}`;
+  const error = await page.$eval('#message', (element) => element.textContent);
+  if (error || await page.$eval('body', (body) => body.dataset.failures) !== '1') {
+    check(false, `${label}: converted (the page says "${error}")`);
+    return;
+  }
+  const colored = (testCase.page.color || 'none') !== 'none';
+  const stem = path.basename(testCase.picture).replace(/\.[^.]*$/, '');
+  const expected = (format, extra = []) => {
+    const out = path.join(work, `expected-${format}`);
+    run(args.cli, ['convert', '--format', format, ...testCase.cli, ...extra, '--output', out, testCase.picture]);
+    return fs.readFileSync(out);
+  };
+  // The view: the text itself without color; in color the HTML page's text.
+  const shown = await page.$eval('#art', (element) => element.textContent);
+  if (colored) {
+    const html = expected('html').toString('utf8');
+    const pre = html.slice(html.indexOf('<pre>') + 6, html.indexOf('</pre>'))
+      .replace(/<[^>]*>/g, '').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
+      .replace(/&#39;/g, "'").replace(/&#13;/g, '\r').replace(/&#65533;/g, '\ufffd').replace(/&amp;/g, '&');
+    check(shown === pre, `${label}: the text shown is the console program's`);
+  } else {
+    check(shown === expected('text', ['--color', 'none']).toString('utf8'),
+          `${label}: the text shown is the console program's`);
+  }
+  for (const [button, format, extension, extra] of [['#download-txt', 'text', 'txt', testCase.text || []],
+                                                    ['#download-html', 'html', 'html', []],
+                                                    ['#download-png', 'png', 'png', []]]) {
+    const file = path.join(downloads, `${stem}.${extension}`);
+    fs.rmSync(file, { force: true });
+    await page.click(button);
+    const got = await waitForFile(file);
+    const want = expected(format, [...(colored ? [] : ['--color', 'none']), ...extra]);
+    check(got !== null && got.equals(want), `${label}: the .${extension} download is the console program's bytes`);
+  }
+}
+
+async function waitForFile(file) {
+  for (let i = 0; i < 300; i += 1) {
+    if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return fs.readFileSync(file);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return null;
+}

@@ -1,0 +1,112 @@
+// The page's worker: it holds the engine (GlyphwrightEngine, the WebAssembly
+// program put before this script) and the picture, so that decoding and
+// converting a large picture never hold up the page. Each message is
+// {id, type, ...}; each answer {id, ...} or {id, error}; a conversion also
+// sends {id, progress} as it goes.
+'use strict';
+
+const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+// The console program's limits (imaging/pixel_buffer.h).
+const MAX_SIDE = 32767;
+const MAX_PIXELS = 2 ** 27;
+
+const ready = GlyphwrightEngine().then((engine) => {
+  engine.start();
+  return engine;
+});
+
+async function isPng(file) {
+  const start = new Uint8Array(await file.slice(0, 8).arrayBuffer());
+  return PNG_SIGNATURE.every((byte, i) => start[i] === byte);
+}
+
+// The file's pixels as the browser decodes them, colour management off.
+async function decode(file) {
+  let bitmap;
+  try {
+    bitmap = await createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+  } catch (error) {
+    throw new Error('This file is damaged or is not a picture the browser can read.');
+  }
+  const { width, height } = bitmap;
+  if (width > MAX_SIDE || height > MAX_SIDE || width * height > MAX_PIXELS) {
+    bitmap.close();
+    throw new Error(`The picture is ${width} x ${height} pixels: larger than Glyphwright converts ` +
+                    `(32767 a side, 2^27 pixels in all).`);
+  }
+  const canvas = new OffscreenCanvas(width, height);
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  context.drawImage(bitmap, 0, 0);
+  bitmap.close();
+  return context.getImageData(0, 0, width, height);
+}
+
+const handlers = {
+  async characterSets(engine) {
+    return { sets: engine.characterSets() };
+  },
+
+  async load(engine, { file }) {
+    const started = performance.now();
+    const image = await decode(file);
+    const decoded = performance.now();
+    const address = engine.pictureBuffer(image.width, image.height);
+    engine.HEAPU8.set(image.data, address);
+    // PNG: alpha dropped, as the console program's PNG decoder does; other
+    // formats over white, as its image library reads them.
+    engine.takePicture(!(await isPng(file)));
+    return { width: image.width, height: image.height, decodeMs: decoded - started,
+             takeMs: performance.now() - decoded };
+  },
+
+  async preview(engine, { boxWidth, boxHeight, threshold, invert }) {
+    const size = engine.previewSize(boxWidth, boxHeight);
+    const pixels = engine.previewPixels(threshold, invert).slice();
+    return { width: size.width, height: size.height, pixels: pixels.buffer, transfer: [pixels.buffer] };
+  },
+
+  async automaticThreshold(engine, { options }) {
+    const result = engine.automaticThreshold(options);
+    if (result.error) throw new Error(result.error);
+    return { threshold: result.threshold };
+  },
+
+  async convert(engine, { id, options }) {
+    const started = performance.now();
+    let last = -1;
+    const result = engine.convert(options, (done, total) => {
+      const percent = Math.floor((done * 100) / total);
+      if (percent !== last) {
+        last = percent;
+        postMessage({ id, progress: percent });
+      }
+    });
+    if (result.error) throw new Error(result.error);
+    return { width: result.width, height: result.height, threshold: result.threshold,
+             convertMs: performance.now() - started };
+  },
+
+  async format(engine, { options }) {
+    const started = performance.now();
+    const result = engine.format(options);
+    if (result.error) throw new Error(result.error);
+    return { bytes: result.bytes.buffer, formatMs: performance.now() - started, transfer: [result.bytes.buffer] };
+  },
+};
+
+async function answer({ id, type, ...request }) {
+  try {
+    const engine = await ready;
+    const { transfer = [], ...result } = await handlers[type](engine, { id, ...request });
+    postMessage({ id, ...result }, transfer);
+  } catch (error) {
+    postMessage({ id, error: error.message || String(error) });
+  }
+}
+
+// One message at a time, in order: a preview asked for while a picture is
+// still being decoded waits for it.
+let queue = Promise.resolve();
+onmessage = (event) => {
+  queue = queue.then(() => answer(event.data));
+};
