@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/convert_options.h"
-#include "engine/glyph_mask_table.h"
+#include "engine/glyph_list.h"
 #include "engine/picture_conversion.h"
 
 struct ArtBytes {
@@ -14,5 +14,5 @@ struct ArtBytes {
 };
 
 // Nothing, with `error` set, when the PNG would be too large.
-std::optional<ArtBytes> FormatArt(const PictureText& art, const ConvertOptions& options, const GlyphMaskTable& table,
+std::optional<ArtBytes> FormatArt(const PictureText& art, const ConvertOptions& options, const GlyphList& glyphs,
                                   const std::string& title, std::string& error);

@@ -7,7 +7,7 @@
 #include "cli/art_output.h"
 #include "cli/convert_options.h"
 #include "engine/cell_colors.h"
-#include "engine/glyph_mask_table.h"
+#include "engine/glyph_list.h"
 #include "engine/glyph_matcher.h"
 #include "engine/picture_conversion.h"
 #include "imaging/picture_source.h"
@@ -26,8 +26,8 @@ struct ColorPictureArt {
 std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, PictureConversion& conversion,
                                                      const ConvertOptions& options,
                                                      ColorMode mode, const GlyphMatcher& matcher,
-                                                     const GlyphMaskTable& table, std::string& error);
+                                                     const GlyphList& glyphs, std::string& error);
 
 // Nothing, with `error` set, when the PNG would be too large.
 std::optional<ArtBytes> FormatColorArt(const ColorPictureArt& art, const ConvertOptions& options,
-                                       const GlyphMaskTable& table, const std::string& title, std::string& error);
+                                       const GlyphList& glyphs, const std::string& title, std::string& error);

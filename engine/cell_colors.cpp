@@ -158,12 +158,6 @@ int PaintedError(const CellPixels& cell, const CellBits& ink, const ColoredCell&
   return error;
 }
 
-std::array<CellBits, kGlyphCodes> MasksOf(const GlyphMaskTable& table) {
-  std::array<CellBits, kGlyphCodes> masks;
-  for (int code = 0; code < kGlyphCodes; ++code) masks[code] = CellBitsFromMask(table.rows[code]);
-  return masks;
-}
-
 ColoredArt EmptyArt(const ColorPicture& picture) {
   ColoredArt art{CellsPerRow(picture.width), CellRows(picture.height), {}};
   art.cells.resize(static_cast<std::size_t>(art.cells_per_row) * art.rows);
@@ -172,16 +166,16 @@ ColoredArt EmptyArt(const ColorPicture& picture) {
 
 }  // namespace
 
-ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view text, const GlyphMaskTable& table) {
+ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::u16string_view glyphs, const GlyphList& list) {
   ColoredArt art = EmptyArt(picture);
-  const std::array<CellBits, kGlyphCodes> masks = MasksOf(table);
+  const std::vector<CellBits>& masks = list.masks;
   CellPixels cell;
   const std::size_t row_length = static_cast<std::size_t>(art.cells_per_row) + 2;  // codes and CR LF
   for (int row = 0; row < art.rows; ++row) {
     for (int column = 0; column < art.cells_per_row; ++column) {
       ColoredCell& out = art.cells[static_cast<std::size_t>(row) * art.cells_per_row + column];
       const std::size_t at = row * row_length + column;
-      out.code = at < text.size() ? static_cast<std::uint8_t>(text[at]) : ' ';
+      out.code = at < glyphs.size() ? glyphs[at] : ' ';
       GatherCell(picture, column, row, cell);
       if (cell.count == 0) continue;
       ColorRef background = 0;
@@ -191,11 +185,11 @@ ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view 
   return art;
 }
 
-ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
+ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphList& list,
                          ColorSplit split, GlyphPick pick) {
   ColoredArt art = EmptyArt(picture);
-  const std::array<CellBits, kGlyphCodes> masks = MasksOf(table);
-  const std::uint8_t blank = matcher.Match(CellBits{});
+  const std::vector<CellBits>& masks = list.masks;
+  const GlyphIndex blank = matcher.Match(CellBits{});
   CellPixels cell;
   for (int row = 0; row < art.rows; ++row) {
     for (int column = 0; column < art.cells_per_row; ++column) {
@@ -208,16 +202,16 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
       // The complement's best glyph is the best inverse glyph for the split.
       const CellBits dark = SplitOf(cell, split);
       const CellBits light{~dark.low & cell.inside.low, ~dark.high & cell.inside.high};
-      const std::uint8_t direct = matcher.Match(dark);
-      const std::uint8_t inverse = matcher.Match(light);
-      const auto distance = [&](const CellBits& bits, std::uint8_t code) {
+      const GlyphIndex direct = matcher.Match(dark);
+      const GlyphIndex inverse = matcher.Match(light);
+      const auto distance = [&](const CellBits& bits, GlyphIndex code) {
         return CountBits(CellBits{bits.low ^ masks[code].low, bits.high ^ masks[code].high});
       };
       out.code = distance(light, inverse) < distance(dark, direct) ? inverse : direct;
       MeansUnder(cell, masks[out.code], out.foreground, out.background);
       if (pick == GlyphPick::kColorError && direct != inverse) {
         // The other winner, when it paints the cell nearer its pixels.
-        ColoredCell other{static_cast<std::uint8_t>(out.code == direct ? inverse : direct), 0, 0};
+        ColoredCell other{out.code == direct ? inverse : direct, 0, 0};
         MeansUnder(cell, masks[other.code], other.foreground, other.background);
         if (PaintedError(cell, masks[other.code], other) < PaintedError(cell, masks[out.code], out)) out = other;
       }
