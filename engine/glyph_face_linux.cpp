@@ -216,19 +216,33 @@ std::string LoadFace(const FreetypeFunctions& ft, FT_Library library, const std:
   return "";
 }
 
+// A located face and a FreeType library to draw it: what both ways of
+// drawing start from.
+struct FaceStart {
+  FaceFile face_file;
+  const FontconfigFunctions* fc = nullptr;
+  const FreetypeFunctions* ft = nullptr;
+  OwnedFtLibrary library{nullptr, {nullptr}};
+};
+
+std::string StartFace(const std::string& font, FaceStart& start) {
+  std::string message = LocateFace(font, start.face_file, start.fc);
+  if (!message.empty()) return message;
+  start.ft = Freetype(message);
+  if (!start.ft) return message;
+  FT_Library raw_library = nullptr;
+  if (start.ft->FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
+  start.library = OwnedFtLibrary(raw_library, {start.ft});
+  return "";
+}
+
 }  // namespace
 
 std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table, MaskCache cache) {
-  FaceFile face_file;
-  const FontconfigFunctions* fc = nullptr;
-  std::string message = LocateFace(font, face_file, fc);
+  FaceStart start;
+  std::string message = StartFace(font, start);
   if (!message.empty()) return message;
-  const FreetypeFunctions* ft = Freetype(message);
-  if (!ft) return message;
-
-  FT_Library raw_library = nullptr;
-  if (ft->FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
-  OwnedFtLibrary library(raw_library, {ft});
+  auto& [face_file, fc, ft, library] = start;
 
   // Only tables drawn from a face that passed every check of LoadFace are
   // kept, so a cached table stands for a face that passed them.
@@ -261,15 +275,10 @@ std::string DrawCharactersFromFont(const std::string& font, std::span<const char
                                    std::vector<std::optional<CellMask>>& masks) {
   masks.assign(characters.size(), std::nullopt);
   if (characters.empty()) return "";
-  FaceFile face_file;
-  const FontconfigFunctions* fc = nullptr;
-  std::string message = LocateFace(font, face_file, fc);
+  FaceStart start;
+  std::string message = StartFace(font, start);
   if (!message.empty()) return message;
-  const FreetypeFunctions* ft = Freetype(message);
-  if (!ft) return message;
-  FT_Library raw_library = nullptr;
-  if (ft->FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
-  OwnedFtLibrary library(raw_library, {ft});
+  auto& [face_file, fc, ft, library] = start;
   OwnedFtFace face(nullptr, {ft});
   if (message = LoadFace(*ft, library.get(), font, face_file, fc, face); !message.empty()) return message;
   const CellTextMetrics metrics = TextMetricsOf(*ft, face.get());

@@ -16,39 +16,15 @@
 #include "engine/symbol_glyphs.h"
 #include "imaging/drawing.h"
 #include "imaging/image_slots.h"
+#include "tests/windows/independent_glyph.h"
 
 namespace {
 
-// One character into a fresh 8 x 13 DIB section, black on white: the pure black pixels.
-CellBits RenderIndependently(HFONT font, char32_t character) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = CELL_WIDTH;
-  info.bmiHeader.biHeight = -CELL_HEIGHT;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-  HGDIOBJ old_font = SelectObject(dc, font);
-  RECT all{0, 0, CELL_WIDTH, CELL_HEIGHT};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(dc, 0);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextAlign(dc, TA_LEFT | TA_TOP);
+// One character through the Unicode text output.
+CellBits RenderCharacter(HFONT font, char32_t character) {
   const wchar_t text = static_cast<wchar_t>(character);
-  ExtTextOutW(dc, 0, 0, 0, nullptr, &text, 1, nullptr);
-  GdiFlush();
-  CellMask mask{};
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  for (int j = 0; j < CELL_PIXELS; ++j) mask[j] = (pixels[j] & 0xFFFFFFu) == 0 ? 1 : 0;
-  SelectObject(dc, old_font);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return CellBitsFromMask(mask);
+  return CellBitsFromMask(
+      RenderIndependently(font, [&](HDC dc) { ExtTextOutW(dc, 0, 0, 0, nullptr, &text, 1, nullptr); }));
 }
 
 class SymbolGlyphsTest : public ::testing::Test {
@@ -70,7 +46,7 @@ TEST_F(SymbolGlyphsTest, FaceGlyphsAreTheFontsUnicodeText) {
   for (std::size_t i = 0; i < characters.size(); ++i) {
     if (!masks[i]) continue;
     ++drawn;
-    EXPECT_EQ(*masks[i], RenderIndependently(FontHandle(FONT_GLYPH), characters[i]))
+    EXPECT_EQ(*masks[i], RenderCharacter(FontHandle(FONT_GLYPH), characters[i]))
         << std::hex << static_cast<unsigned>(characters[i]);
   }
   EXPECT_EQ(drawn, 224) << "the glyph font has every box drawing and geometric shape";
