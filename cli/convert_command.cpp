@@ -20,7 +20,7 @@
 #include "cli/standard_input.h"
 #include "cli/terminal_defaults.h"
 #include "engine/art_conversion.h"
-#include "engine/character_sets.h"
+#include "engine/symbol_glyphs.h"
 #include "engine/picture_conversion.h"
 #include "imaging/picture_source.h"
 #include "output/art_formats.h"
@@ -36,14 +36,15 @@ std::string Prefixed(const std::string& message) { return std::string("glyphwrig
 
 class Conversion {
  public:
-  Conversion(const ConvertOptions& options, std::vector<std::string> sources, std::vector<std::string> destinations,
-             ProgressDisplay& progress, PhaseStats& stats)
+  Conversion(const ConvertOptions& options, const SymbolGlyphs& glyphs, std::vector<std::string> sources,
+             std::vector<std::string> destinations, ProgressDisplay& progress, PhaseStats& stats)
       : options_(options),
+        glyphs_(glyphs),
         sources_(std::move(sources)),
         destinations_(std::move(destinations)),
         progress_(progress),
         stats_(stats),
-        matcher_(TheGlyphMaskTable(), AllowedCodesOf(options.character_set)) {}
+        matcher_(glyphs.list.masks, glyphs.candidates) {}
 
   // Converts every picture on `jobs` threads; the number that failed.
   int Run(int jobs) {
@@ -77,12 +78,12 @@ class Conversion {
     const std::string title = shown == "-" ? kStandardInputName : std::filesystem::path(shown).filename().string();
     std::string error;
     std::optional<PictureArt> art =
-        ConvertPictureArt(*picture, conversion, {mode, options_.color_cells}, matcher_, TheGlyphMaskTable(), error);
+        ConvertPictureArt(*picture, conversion, {mode, options_.color_cells}, matcher_, glyphs_.list, error);
     picture.reset();  // the Windows build's source slot is free for the next picture
     if (!art) return Failed("cannot load the picture '" + shown + "': " + error);
     stats_.EndPhase("conversion");
     const int width = art->width(), height = art->height(), threshold = art->threshold();
-    std::optional<ArtBytes> bytes = FormatPictureArt(*art, ArtFormatOf(options_), TheGlyphMaskTable(), title, error);
+    std::optional<ArtBytes> bytes = FormatPictureArt(*art, ArtFormatOf(options_), glyphs_.list, title, error);
     if (mode != ColorMode::kNone && destination.empty()) EnableTerminalColors();
     if (options_.verbose) {
       const std::string how = threshold < 0 ? "two colors a cell"
@@ -109,6 +110,7 @@ class Conversion {
   }
 
   const ConvertOptions& options_;
+  const SymbolGlyphs& glyphs_;
   std::vector<std::string> sources_;       // the files read (standard input's temporary file for "-")
   std::vector<std::string> destinations_;  // "" for standard output
   ProgressDisplay& progress_;
@@ -146,6 +148,12 @@ int RunConvert(const std::vector<std::string>& args) {
     std::filesystem::create_directories(options.output_dir, made);
   }
   if (!StartCliEngine(kName, options.font)) return kExitFailure;
+  SymbolGlyphs glyphs;
+  error = BuildSymbolGlyphs(options.symbols, options.missing_glyphs, TheGlyphMaskTable(), glyphs);
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", Prefixed(error).c_str());
+    return kExitUsage;
+  }
   stats.EndPhase("start-up");
 
   // One picture is one job: counting the processors (a file read) is left out.
@@ -161,7 +169,7 @@ int RunConvert(const std::vector<std::string>& args) {
     long_work = std::filesystem::file_size(options.pictures[0], size_error) > kLargePicturePixels / 4 && !size_error;
   }
   ProgressDisplay progress(long_work && !options.quiet && StandardErrorIsTerminal(), options.pictures.size());
-  Conversion conversion(options, std::move(sources), std::move(destinations), progress, stats);
+  Conversion conversion(options, glyphs, std::move(sources), std::move(destinations), progress, stats);
   const int failures = conversion.Run(jobs);
   stats.Print();
   return failures == 0 ? 0 : kExitFailure;
@@ -175,7 +183,7 @@ const CliCommandRegistration kConvert(
      "\n"
      "Natively, text for a terminal fits its window: without a size option the picture is\n"
      "shrunk, aspect kept, to the terminal's columns and its rows less one (a picture that\n"
-     "fits at one character for each 8 x 13 pixels keeps that size), and without --charset\n"
+     "fits at one character for each 8 x 13 pixels keeps that size), and without --symbols\n"
      "the characters are the printable ones. Files and pipes get the full size and every code.\n"
      "\n"
      "options:\n"
@@ -186,9 +194,15 @@ const CliCommandRegistration kConvert(
      "  --rows N            resize the picture so that the text has N rows (1 to 32767)\n"
      "  --size CxR          the largest size that fits C columns and R rows, aspect kept\n"
      "  --full-size         one character for each 8 x 13 pixels even on a terminal\n"
-     "  --charset SET       all (default; printable natively on a terminal), printable\n"
-     "                      (code page 1252 characters without control codes) or ascii\n"
-     "                      (codes 32 to 126)\n"
+     "  --symbols SET       the characters to choose from: classes joined by + and taken\n"
+     "                      away by - (ascii+blocks, cp1252-box): all (default; cp1252 natively\n"
+     "                      on a terminal: codes 1 to 255 of code page 1252), cp1252 (its printable characters),\n"
+     "                      ascii (32 to 126), blocks (U+2580..U+259F), braille\n"
+     "                      (U+2800..U+28FF), box (U+2500..U+257F), geometric\n"
+     "                      (U+25A0..U+25FF); characters beyond code page 1252 are\n"
+     "                      written in UTF-8\n"
+     "  --chars STRING      the characters to choose from, listed (UTF-8)\n"
+     "  --charset SET       all, printable or ascii: --symbols all, cp1252 or ascii\n"
      "  --encoding ENC      utf-8 or cp1252 (default: utf-8 natively, cp1252 on Windows)\n"
      "  --newline NL        lf or crlf (default: lf natively, crlf on Windows)\n"
      "  --format FMT        text (default), html (a page holding the text) or png (the glyph\n"
@@ -202,7 +216,8 @@ const CliCommandRegistration kConvert(
      "  --color-cells HOW   fgbg (default): two colors a cell, the glyph matched to the\n"
      "                      cell's own split into two colors; fg: the glyphs as without\n"
      "                      color, each in the color under its ink\n"
-     "                      (glyphwright-cli convert --color truecolor --columns 100 photo.jpg)\n"
+     "                      (glyphwright-cli convert --color truecolor --columns 100 photo.jpg;\n"
+     "                      most like a photo: --symbols blocks --color-cells fgbg)\n"
      "  --output FILE       write the result of the one picture to FILE\n"
      "  --output-dir DIR    write DIR/<name>.<txt|html|png> for each picture\n"
      "  --jobs N            convert N pictures at a time (default: one per processor)\n"

@@ -13,7 +13,7 @@ const std::vector<KnownOption> kPictureOptions = {
 std::vector<KnownOption> ConvertOptionList() {
   std::vector<KnownOption> options = kPictureOptions;
   for (const KnownOption& option : std::initializer_list<KnownOption>{
-           {"--charset", true}, {"--encoding", true}, {"--newline", true}, {"--format", true},
+           {"--symbols", true}, {"--chars", true}, {"--charset", true}, {"--encoding", true}, {"--newline", true}, {"--format", true},
            {"--cell-scale", true}, {"--color", true}, {"--color-cells", true}, {"--output", true}, {"--output-dir", true}, {"--jobs", true},
            {"--quiet", false}, {"--verbose", false}, {"--stats", false}, {"--full-size", false}}) {
     options.push_back(option);
@@ -53,11 +53,31 @@ std::string ReadChoice(const ParsedArguments& parsed, const std::string& name,
   return ReadChoice(parsed, name, std::span(choices.begin(), choices.size()), value);
 }
 
-// --charset's words: the engine's names of its sets.
-std::vector<std::pair<const char*, CharacterSet>> CharacterSetChoices() {
-  std::vector<std::pair<const char*, CharacterSet>> choices;
-  for (const NamedCharacterSet& named : NamedCharacterSets()) choices.emplace_back(named.name, named.set);
-  return choices;
+// --symbols, its older spelling --charset, or --chars: one of them.
+std::string ReadSymbols(const ParsedArguments& parsed, ConvertOptions& options) {
+  int given = 0;
+  for (const char* name : {"--symbols", "--charset", "--chars"}) given += parsed.Has(name) ? 1 : 0;
+  if (given > 1) return "--symbols, --charset and --chars exclude each other";
+  if (parsed.Has("--chars")) {
+    options.missing_glyphs = MissingGlyphs::kRefuse;
+    return ReadSymbolCharacters(parsed.Value("--chars"), options.symbols);
+  }
+  std::string expression = kDefaultSymbols;
+  if (parsed.Has("--symbols")) expression = parsed.Value("--symbols");
+  if (parsed.Has("--charset")) {
+    const std::string error = ReadChoice<std::string>(
+        parsed, "--charset", {{"all", "all"}, {"printable", "cp1252"}, {"ascii", "ascii"}}, expression);
+    if (!error.empty()) return error;
+  }
+  return ReadSymbolSet(expression, options.symbols);
+}
+
+// "U+2580" for the first character of `set` that code page 1252 has no code for.
+std::string FirstBeyondCodePage(const SymbolSet& set) {
+  for (const char32_t c : set) {
+    if (Cp1252CodeOf(c) < 0) return CharacterName(c);
+  }
+  return "";
 }
 
 }  // namespace
@@ -105,10 +125,7 @@ std::string ReadPictureSettings(const ParsedArguments& parsed, PictureSettings& 
 
 std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& options) {
   std::string error = ReadPictureSettings(parsed, options.picture);
-  if (error.empty()) {
-    static const std::vector<std::pair<const char*, CharacterSet>> charsets = CharacterSetChoices();
-    error = ReadChoice<CharacterSet>(parsed, "--charset", charsets, options.character_set);
-  }
+  if (error.empty()) error = ReadSymbols(parsed, options);
   if (error.empty()) {
     error = ReadChoice<TextEncoding>(parsed, "--encoding",
                                      {{"utf-8", TextEncoding::kUtf8}, {"utf8", TextEncoding::kUtf8},
@@ -135,6 +152,14 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
                                    options.color_cells);
   }
   if (!error.empty()) return error;
+  if (!IsWithinCodePage1252(options.symbols)) {
+    // Characters beyond the code page are written in UTF-8 only.
+    if (parsed.Has("--encoding") && options.encoding == TextEncoding::kCp1252) {
+      return "--encoding cp1252 cannot write " + FirstBeyondCodePage(options.symbols) +
+             " of the characters chosen: use --encoding utf-8";
+    }
+    options.encoding = TextEncoding::kUtf8;
+  }
   if (parsed.Has("--cell-scale")) {
     long long scale = 0;
     if (options.format != OutputFormat::kPng) return "--cell-scale needs --format png";

@@ -7,8 +7,9 @@
 #include "cli/command_line.h"
 #include "cli/picture_options.h"
 #include "engine/cell_colors.h"
-#include "engine/character_sets.h"
 #include "engine/picture_conversion.h"
+#include "engine/symbol_glyphs.h"
+#include "engine/symbol_sets.h"
 #include "output/art_formats.h"
 #include "output/text_encoding.h"
 
@@ -31,12 +32,16 @@ inline constexpr ColorChoice kDefaultColorChoice = ColorChoice::kNone;
 inline constexpr ColorChoice kDefaultColorChoice = ColorChoice::kAuto;
 #endif
 
+// --symbols when none of --symbols, --charset and --chars is given.
+inline constexpr const char* kDefaultSymbols = "all";
+
 inline constexpr int kMaximumTextSide = 32767;  // columns or rows
 inline constexpr int kMaximumJobs = 256;
 
 struct ConvertOptions {
   PictureSettings picture;
-  CharacterSet character_set = CharacterSet::kAll;
+  SymbolSet symbols;  // the characters the matcher may choose
+  MissingGlyphs missing_glyphs = MissingGlyphs::kLeaveOut;  // kRefuse for --chars
   TextEncoding encoding = kDefaultEncoding;
   Newline newline = kDefaultNewline;
   OutputFormat format = OutputFormat::kText;

@@ -16,7 +16,10 @@ std::string ReadTerminalDefaults(const ParsedArguments& parsed, const OutputTerm
   const bool size_given = parsed.Has("--size") || parsed.Has("--columns") || parsed.Has("--rows");
   if (parsed.Has("--full-size") && size_given) return "--full-size cannot be given with --size, --columns or --rows";
   if (!terminal.is_terminal) return "";
-  if (!parsed.Has("--charset")) options.character_set = kTerminalCharacterSet;
+  if (!parsed.Has("--symbols") && !parsed.Has("--charset") && !parsed.Has("--chars")) {
+    options.symbols.clear();
+    if (std::string error = ReadSymbolSet(kTerminalSymbols, options.symbols); !error.empty()) return error;
+  }
   if (!size_given && !parsed.Has("--full-size") && terminal.size) {
     options.picture.size = TerminalTextSize(*terminal.size);
   }

@@ -9,13 +9,14 @@
 #include "cli/console.h"
 #include "cli/convert_options.h"
 
-// The character set of text for a terminal when --charset is not given:
-// natively the printable characters of code page 1252 (a control or undefined
-// code would show as U+FFFD); the Windows build keeps every code.
+// The characters of text for a terminal when none of --symbols, --charset
+// and --chars is given: natively the printable characters of code page 1252
+// (a control or undefined code would show as U+FFFD); the Windows build
+// keeps every code.
 #ifdef _WIN32
-inline constexpr CharacterSet kTerminalCharacterSet = CharacterSet::kAll;
+inline constexpr const char* kTerminalSymbols = kDefaultSymbols;
 #else
-inline constexpr CharacterSet kTerminalCharacterSet = CharacterSet::kPrintable;
+inline constexpr const char* kTerminalSymbols = "cp1252";
 #endif
 
 // Standard output as one call of `convert` writes to it.
@@ -32,7 +33,7 @@ OutputTerminal OutputTerminalOf(const ConvertOptions& options);
 TextSize TerminalTextSize(TerminalSize terminal);
 
 // --full-size, and what the command line leaves open when the text goes to a
-// terminal: without --charset, kTerminalCharacterSet; without --size,
+// terminal: without --symbols, --charset or --chars, kTerminalSymbols; without --size,
 // --columns, --rows or --full-size, TerminalTextSize when the size is known.
 // "" when the options are good, else a one-line message (exit code 2).
 std::string ReadTerminalDefaults(const ParsedArguments& parsed, const OutputTerminal& terminal,

@@ -1,7 +1,8 @@
 // gw_make_glyph_table FONT_FILE OUTPUT: draws the glyph mask table of
 // FONT_FILE with the project's FreeType rule (engine/glyph_face_linux.cpp,
 // no cache) and writes it as the C++ source of kBuiltInGlyphRows, the table
-// built into the native program. Run by the build; fails, writing nothing,
+// built into the native program, and the face's glyphs of the box drawing
+// and geometric shape classes. Run by the build; fails, writing nothing,
 // when the face is refused.
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "engine/glyph_face_linux.h"
+#include "engine/symbol_sets.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -36,7 +38,30 @@ int main(int argc, char** argv) {
     std::snprintf(line, sizeof line, "},  // %d\n", code);
     out += line;
   }
-  out += "}};\n";
+  out += "}};\n\n";
+  // The characters of the classes the face draws beyond code page 1252.
+  std::vector<char32_t> characters;
+  for (const CharacterRange range : {kBoxDrawing, kGeometricShapes}) {
+    for (char32_t c = range.first; c <= range.last; ++c) characters.push_back(c);
+  }
+  std::vector<std::optional<CellMask>> masks;
+  if (const std::string message = DrawCharactersFromFont(font, characters, masks); !message.empty()) {
+    std::fprintf(stderr, "gw_make_glyph_table: %s\n", message.c_str());
+    return 1;
+  }
+  out += "namespace {\nconstexpr BuiltInFaceGlyph kFaceGlyphs[] = {\n";
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (!masks[i]) continue;
+    std::snprintf(line, sizeof line, "    {0x%04X, {", static_cast<unsigned>(characters[i]));
+    out += line;
+    for (const std::uint8_t row : PackedRows(*masks[i])) {
+      std::snprintf(line, sizeof line, "0x%02x, ", row);
+      out += line;
+    }
+    out.erase(out.size() - 2);
+    out += "}},\n";
+  }
+  out += "};\n}  // namespace\n\nconst std::span<const BuiltInFaceGlyph> kBuiltInFaceGlyphs = kFaceGlyphs;\n";
   // Written under another name first: a build cut short leaves no half table behind.
   const std::filesystem::path output = argv[2];
   std::filesystem::path temporary = output;

@@ -17,7 +17,7 @@ int PictureArt::threshold() const {
 
 std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, PictureConversion& conversion,
                                                      ColorCells cells, ColorMode mode, const GlyphMatcher& matcher,
-                                                     const GlyphMaskTable& table, std::string& error) {
+                                                     const GlyphList& glyphs, std::string& error) {
   // Held as it is: the ink rule inverts for the matcher, the colors stay the picture's.
   // `fg` keeps the black-and-white conversion's glyphs, so its size too.
   const bool two_colors = cells == ColorCells::kForegroundBackground;
@@ -33,9 +33,9 @@ std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, Pic
     result.threshold = rule.threshold;
     StreamingTextConversion text_conversion(held->width, held->height, rule, matcher);
     text_conversion.TakeRows(0, held->height, held->pixels.data());
-    result.art = ForegroundColoredCells(colors, text_conversion.Finish().text, table);
+    result.art = ForegroundColoredCells(colors, text_conversion.Finish().glyphs, glyphs);
   } else {
-    result.art = TwoColorCells(colors, matcher, table);
+    result.art = TwoColorCells(colors, matcher, glyphs);
   }
   ReduceToColorMode(result.art, mode);
   return result;
@@ -43,14 +43,14 @@ std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, Pic
 
 std::optional<PictureArt> ConvertPictureArt(PictureSource& picture, PictureConversion& conversion,
                                             const ArtColors& colors, const GlyphMatcher& matcher,
-                                            const GlyphMaskTable& table, std::string& error) {
+                                            const GlyphList& glyphs, std::string& error) {
   if (colors.mode == ColorMode::kNone) {
     std::optional<PictureText> text = conversion.Convert(picture, matcher, error);
     if (!text) return std::nullopt;
     return PictureArt{std::move(*text)};
   }
   std::optional<ColorPictureArt> colored =
-      ConvertPictureInColor(picture, conversion, colors.cells, colors.mode, matcher, table, error);
+      ConvertPictureInColor(picture, conversion, colors.cells, colors.mode, matcher, glyphs, error);
   if (!colored) return std::nullopt;
   return PictureArt{std::move(*colored)};
 }

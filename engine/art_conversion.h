@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "engine/cell_colors.h"
-#include "engine/glyph_mask_table.h"
+#include "engine/glyph_list.h"
 #include "engine/glyph_matcher.h"
 #include "engine/picture_conversion.h"
 #include "imaging/picture_source.h"
@@ -40,10 +40,10 @@ struct PictureArt {
 // two-color match. Colors come from the picture as it is, not inverted.
 std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, PictureConversion& conversion,
                                                      ColorCells cells, ColorMode mode, const GlyphMatcher& matcher,
-                                                     const GlyphMaskTable& table, std::string& error);
+                                                     const GlyphList& glyphs, std::string& error);
 
 // The picture's art with the colors asked for; nothing, with `error` set, as
 // PictureConversion::Convert.
 std::optional<PictureArt> ConvertPictureArt(PictureSource& picture, PictureConversion& conversion,
                                             const ArtColors& colors, const GlyphMatcher& matcher,
-                                            const GlyphMaskTable& table, std::string& error);
+                                            const GlyphList& glyphs, std::string& error);

@@ -4,6 +4,7 @@
 // (cmake/make_glyph_table.cpp writes its source), so that a run with the
 // default face opens neither fontconfig nor FreeType.
 #include <array>
+#include <span>
 
 #include "engine/glyph_mask_table.h"
 
@@ -17,3 +18,11 @@ extern const std::array<GlyphRows, kGlyphCodes> kBuiltInGlyphRows;
 inline void CopyBuiltInGlyphTable(GlyphMaskTable& table) {
   for (int code = 1; code < kGlyphCodes; ++code) UnpackRows(kBuiltInGlyphRows[code], table.rows[code]);
 }
+
+// The face's glyphs of the classes drawn from it beyond code page 1252 (box
+// drawing, geometric shapes), by rising character; the face's missing ones left out.
+struct BuiltInFaceGlyph {
+  char32_t character;
+  GlyphRows rows;
+};
+extern const std::span<const BuiltInFaceGlyph> kBuiltInFaceGlyphs;

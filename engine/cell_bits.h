@@ -26,6 +26,11 @@ inline CellBits CellBitsFromMask(const CellMask& mask) {
   return bits;
 }
 
+// Row y of a cell, bit x for column x.
+inline std::uint8_t CellRowOf(const CellBits& bits, int y) {
+  return static_cast<std::uint8_t>(y < 8 ? bits.low >> (8 * y) : bits.high >> (8 * (y - 8)));
+}
+
 // Row y of a cell (bit x = column x) placed where CellBits keeps it.
 inline void SetCellRow(CellBits& bits, int y, std::uint8_t row) {
   if (y < 8) {

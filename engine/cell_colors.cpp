@@ -212,28 +212,21 @@ SplitFit FitOf(const CellPixels& cell, const CellBits& ink, const ColorSum& whol
 // same distance. Eight come within about a tenth of the gain of weighing
 // every glyph.
 constexpr std::size_t kCandidates = 8;
-std::vector<std::uint8_t> NearestCodes(std::span<const std::uint8_t> codes,
-                                       const std::array<CellBits, kGlyphCodes>& masks, const CellBits& dark,
-                                       const CellBits& light) {
-  std::array<std::pair<int, std::uint8_t>, kGlyphCodes> ranked;
-  std::size_t count = 0;
-  for (const std::uint8_t code : codes) {
-    const CellBits& mask = masks[code];
+std::vector<GlyphIndex> NearestGlyphs(std::span<const GlyphMatcher::Candidate> candidates, const CellBits& dark,
+                                      const CellBits& light) {
+  std::vector<std::pair<int, GlyphIndex>> ranked;
+  ranked.reserve(candidates.size());
+  for (const GlyphMatcher::Candidate& candidate : candidates) {
+    const CellBits& mask = candidate.mask;
     const int as_is = CountBits(CellBits{dark.low ^ mask.low, dark.high ^ mask.high});
     const int as_complement = CountBits(CellBits{light.low ^ mask.low, light.high ^ mask.high});
-    ranked[count++] = {std::min(as_is, as_complement), code};
+    ranked.emplace_back(std::min(as_is, as_complement), candidate.index);
   }
-  const std::size_t kept = std::min(kCandidates, count);
-  std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.begin() + count);
-  std::vector<std::uint8_t> nearest(kept);
+  const std::size_t kept = std::min(kCandidates, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.end());
+  std::vector<GlyphIndex> nearest(kept);
   for (std::size_t i = 0; i < kept; ++i) nearest[i] = ranked[i].second;
   return nearest;
-}
-
-std::array<CellBits, kGlyphCodes> MasksOf(const GlyphMaskTable& table) {
-  std::array<CellBits, kGlyphCodes> masks;
-  for (int code = 0; code < kGlyphCodes; ++code) masks[code] = CellBitsFromMask(table.rows[code]);
-  return masks;
 }
 
 ColoredArt EmptyArt(const ColorPicture& picture) {
@@ -244,16 +237,16 @@ ColoredArt EmptyArt(const ColorPicture& picture) {
 
 }  // namespace
 
-ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view text, const GlyphMaskTable& table) {
+ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::u16string_view glyphs, const GlyphList& list) {
   ColoredArt art = EmptyArt(picture);
-  const std::array<CellBits, kGlyphCodes> masks = MasksOf(table);
+  const std::vector<CellBits>& masks = list.masks;
   CellPixels cell;
   const std::size_t row_length = static_cast<std::size_t>(art.cells_per_row) + 2;  // codes and CR LF
   for (int row = 0; row < art.rows; ++row) {
     for (int column = 0; column < art.cells_per_row; ++column) {
       ColoredCell& out = art.cells[static_cast<std::size_t>(row) * art.cells_per_row + column];
       const std::size_t at = row * row_length + column;
-      out.code = at < text.size() ? static_cast<std::uint8_t>(text[at]) : ' ';
+      out.code = at < glyphs.size() ? glyphs[at] : ' ';
       GatherCell(picture, column, row, cell);
       if (cell.count == 0) continue;
       ColorRef background = 0;
@@ -263,11 +256,11 @@ ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view 
   return art;
 }
 
-ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
+ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphList& list,
                          ColorSplit split, GlyphPick pick) {
   ColoredArt art = EmptyArt(picture);
-  const std::array<CellBits, kGlyphCodes> masks = MasksOf(table);
-  const std::uint8_t blank = matcher.Match(CellBits{});
+  const std::vector<CellBits>& masks = list.masks;
+  const GlyphIndex blank = matcher.Match(CellBits{});
   CellPixels cell;
   for (int row = 0; row < art.rows; ++row) {
     for (int column = 0; column < art.cells_per_row; ++column) {
@@ -280,16 +273,16 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
       // The complement's best glyph is the best inverse glyph for the split.
       const CellBits dark = SplitOf(cell, split);
       const CellBits light{~dark.low & cell.inside.low, ~dark.high & cell.inside.high};
-      const std::uint8_t direct = matcher.Match(dark);
-      const std::uint8_t inverse = matcher.Match(light);
-      const auto distance = [&](const CellBits& bits, std::uint8_t code) {
+      const GlyphIndex direct = matcher.Match(dark);
+      const GlyphIndex inverse = matcher.Match(light);
+      const auto distance = [&](const CellBits& bits, GlyphIndex code) {
         return CountBits(CellBits{bits.low ^ masks[code].low, bits.high ^ masks[code].high});
       };
       out.code = distance(light, inverse) < distance(dark, direct) ? inverse : direct;
       if (pick == GlyphPick::kColorError) {
         // The glyph of the candidates that paints the cell nearest its pixels
         // (the first of them on a tie: the agreement's own choice).
-        std::vector<std::uint8_t> candidates = NearestCodes(matcher.codes(), masks, dark, light);
+        std::vector<GlyphIndex> candidates = NearestGlyphs(matcher.candidates(), dark, light);
         candidates.insert(candidates.begin(), {out.code, out.code == direct ? inverse : direct});
         ColorSum whole;
         for (int k = 0; k < cell.count; ++k) whole.Add(cell.colors[k]);

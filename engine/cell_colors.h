@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/glyph_mask_table.h"
+#include "engine/glyph_list.h"
 #include "engine/glyph_matcher.h"
 #include "imaging/color.h"
 
@@ -22,7 +22,7 @@ using CellColor = std::uint32_t;
 inline constexpr CellColor kTerminalColor = 0xFF000000u;
 
 struct ColoredCell {
-  std::uint8_t code = ' ';
+  GlyphIndex code = ' ';  // the glyph's entry
   CellColor foreground = kTerminalColor;
   CellColor background = kTerminalColor;
 };
@@ -43,11 +43,11 @@ struct ColorPicture {
   int height = 0;
 };
 
-// `fg`: the codes of `text` (rows of cells, each followed by CR LF, as the
+// `fg`: the glyphs of `glyphs` (rows of cells, each followed by CR LF, as the
 // conversion makes it), each in the mean color of the pixels under its
 // glyph's ink, or of the whole cell when the glyph has no ink there; the
 // background stays the terminal's.
-ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::string_view text, const GlyphMaskTable& table);
+ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::u16string_view glyphs, const GlyphList& list);
 
 // How `fgbg` splits a cell's pixels into the two groups the glyph is matched to.
 enum class ColorSplit {
@@ -68,7 +68,7 @@ inline constexpr GlyphPick kDefaultGlyphPick = GlyphPick::kColorError;
 // agreement's choice on a tie: the lower code, the split itself on a tie);
 // foreground and background are the means of the pixels under the glyph's
 // ink and under the rest.
-ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphMaskTable& table,
+ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matcher, const GlyphList& list,
                          ColorSplit split = kDefaultColorSplit, GlyphPick pick = kDefaultGlyphPick);
 
 // Colors into the mode's: the nearest palette entry with 16 and 256 colors.

@@ -1,6 +1,6 @@
 #pragma once
-// The text a cell walk produces: one code byte per cell, CR LF after each row
-// of cells, with the progress count. Shared by every way of walking the cells.
+// The text a cell walk produces: one glyph entry per cell, CR LF after each
+// row of cells, with the progress count. Shared by every way of walking the cells.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -16,18 +16,18 @@ class CellTextBuilder {
     progress_.total = EstimatedCellTotal(width, height);
   }
 
-  void AddCell(std::uint8_t code) {
-    text_.push_back(static_cast<char>(code));
+  void AddCell(GlyphIndex glyph) {
+    text_.push_back(static_cast<char16_t>(glyph));
     ++progress_.count;
     if (IsProgressUpdateCount(progress_.count) && on_progress_) on_progress_(progress_);
   }
 
-  void EndRow() { text_.append("\r\n"); }
+  void EndRow() { text_.append(u"\r\n"); }
 
-  ConversionResult Finish() { return {std::move(text_), progress_}; }
+  GlyphConversionResult Finish() { return {std::move(text_), progress_}; }
 
  private:
   const ProgressCallback& on_progress_;
-  std::string text_;
+  GlyphText text_;
   ConversionProgress progress_;
 };

@@ -10,6 +10,7 @@ std::string StartEngine(const std::string& face) {
   ResetImageDecoders();
   RegisterJpegDecoder();
   RegisterPngDecoder();
+  ChosenGlyphFace() = face;
   if (face.empty()) {
     CopyBuiltInGlyphTable(TheGlyphMaskTable());
     return "";

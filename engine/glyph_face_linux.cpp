@@ -176,46 +176,33 @@ std::string DrawingVersion(const std::string& freetype_version) {
   return version;
 }
 
-}  // namespace
 
-std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table, MaskCache cache) {
-  const std::string label = Quoted(font);
+// Where `font` lives: a file given by path, or fontconfig's match for a name.
+std::string LocateFace(const std::string& font, FaceFile& face_file, const FontconfigFunctions*& fc) {
   std::error_code error;
   const bool is_file = font.find('/') != std::string::npos || std::filesystem::is_regular_file(font, error);
-  std::string message;
-  FaceFile face_file;
-  const FontconfigFunctions* fc = nullptr;
   if (is_file) {
-    if (!std::filesystem::exists(font, error)) return "font file " + label + " does not exist";
+    if (!std::filesystem::exists(font, error)) return "font file " + Quoted(font) + " does not exist";
     face_file.path = font;
-  } else {
-    fc = Fontconfig(message);
-    if (!fc) return message;
-    if (message = FindFace(*fc, font, face_file); !message.empty()) return message;
-  }
-  const FreetypeFunctions* ft = Freetype(message);
-  if (!ft) return message;
-
-  FT_Library raw_library = nullptr;
-  if (ft->FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
-  OwnedFtLibrary library(raw_library, {ft});
-
-  // Only tables drawn from a face that passed every check below are kept, so
-  // a cached table stands for a face that passed them.
-  const std::string cache_key = MaskCacheKey(face_file.path, face_file.index, kGlyphPixelSize,
-                                             DrawingVersion(FreetypeVersion(*ft, library.get())));
-  const std::filesystem::path cache_folder = cache == MaskCache::kUse ? MaskCacheFolder() : std::filesystem::path();
-  const std::filesystem::path cache_file = cache_folder.empty() ? cache_folder : MaskCacheFile(cache_folder, cache_key);
-  if (!cache_file.empty() && (!face_file.monospace || *face_file.monospace) &&
-      ReadCachedMasks(cache_file, cache_key, table)) {
     return "";
   }
+  std::string message;
+  fc = Fontconfig(message);
+  if (!fc) return message;
+  return FindFace(*fc, font, face_file);
+}
+
+// Opens the located face and checks that the masks can be drawn from it.
+std::string LoadFace(const FreetypeFunctions& ft, FT_Library library, const std::string& font, FaceFile& face_file,
+                     const FontconfigFunctions*& fc, OwnedFtFace& face) {
+  const std::string label = Quoted(font);
+  std::string message;
   FT_Face raw_face = nullptr;
   const std::string cannot_read =
       "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
-  if (ft->FT_New_Face(library.get(), face_file.path.c_str(), face_file.index, &raw_face) != 0) return cannot_read;
-  OwnedFtFace face(raw_face, {ft});
-  if (message = CheckFace(*ft, face.get(), label); !message.empty()) return message;
+  if (ft.FT_New_Face(library, face_file.path.c_str(), face_file.index, &raw_face) != 0) return cannot_read;
+  face.reset(raw_face);
+  if (message = CheckFace(ft, face.get(), label); !message.empty()) return message;
   if (!face_file.monospace) {
     if (!fc) fc = Fontconfig(message);
     if (!fc) return message;
@@ -225,16 +212,83 @@ std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable&
     face_file.monospace = IsMonospace(*fc, described.get());
   }
   if (!*face_file.monospace) return "font " + label + " is not monospace";
-  if (ft->FT_Set_Pixel_Sizes(face.get(), 0, kGlyphPixelSize) != 0) return cannot_read;
+  if (ft.FT_Set_Pixel_Sizes(face.get(), 0, kGlyphPixelSize) != 0) return cannot_read;
+  return "";
+}
+
+// A located face and a FreeType library to draw it: what both ways of
+// drawing start from.
+struct FaceStart {
+  FaceFile face_file;
+  const FontconfigFunctions* fc = nullptr;
+  const FreetypeFunctions* ft = nullptr;
+  OwnedFtLibrary library{nullptr, {nullptr}};
+};
+
+std::string StartFace(const std::string& font, FaceStart& start) {
+  std::string message = LocateFace(font, start.face_file, start.fc);
+  if (!message.empty()) return message;
+  start.ft = Freetype(message);
+  if (!start.ft) return message;
+  FT_Library raw_library = nullptr;
+  if (start.ft->FT_Init_FreeType(&raw_library) != 0) return "FreeType cannot start";
+  start.library = OwnedFtLibrary(raw_library, {start.ft});
+  return "";
+}
+
+}  // namespace
+
+std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table, MaskCache cache) {
+  FaceStart start;
+  std::string message = StartFace(font, start);
+  if (!message.empty()) return message;
+  auto& [face_file, fc, ft, library] = start;
+
+  // Only tables drawn from a face that passed every check of LoadFace are
+  // kept, so a cached table stands for a face that passed them.
+  const std::string cache_key = MaskCacheKey(face_file.path, face_file.index, kGlyphPixelSize,
+                                             DrawingVersion(FreetypeVersion(*ft, library.get())));
+  const std::filesystem::path cache_folder = cache == MaskCache::kUse ? MaskCacheFolder() : std::filesystem::path();
+  const std::filesystem::path cache_file = cache_folder.empty() ? cache_folder : MaskCacheFile(cache_folder, cache_key);
+  if (!cache_file.empty() && (!face_file.monospace || *face_file.monospace) &&
+      ReadCachedMasks(cache_file, cache_key, table)) {
+    return "";
+  }
+  OwnedFtFace face(nullptr, {ft});
+  if (message = LoadFace(*ft, library.get(), font, face_file, fc, face); !message.empty()) return message;
 
   const CellTextMetrics metrics = TextMetricsOf(*ft, face.get());
   GlyphMaskTable drawn;
   for (int code = 1; code < kGlyphCodes; ++code) {
     const char32_t ch = CodePage1252ToUnicode(static_cast<unsigned char>(code));
-    if (!DrawCharacterInCell(*ft, face.get(), metrics, ch, drawn.rows[code])) return cannot_read;
+    if (!DrawCharacterInCell(*ft, face.get(), metrics, ch, drawn.rows[code])) {
+      return "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
+    }
   }
   for (int code = 1; code < kGlyphCodes; ++code) table.rows[code] = drawn.rows[code];
   // A cache that cannot be written costs the next run the drawing, nothing else.
   if (!cache_file.empty()) WriteCachedMasks(cache_file, cache_key, drawn);
+  return "";
+}
+
+std::string DrawCharactersFromFont(const std::string& font, std::span<const char32_t> characters,
+                                   std::vector<std::optional<CellMask>>& masks) {
+  masks.assign(characters.size(), std::nullopt);
+  if (characters.empty()) return "";
+  FaceStart start;
+  std::string message = StartFace(font, start);
+  if (!message.empty()) return message;
+  auto& [face_file, fc, ft, library] = start;
+  OwnedFtFace face(nullptr, {ft});
+  if (message = LoadFace(*ft, library.get(), font, face_file, fc, face); !message.empty()) return message;
+  const CellTextMetrics metrics = TextMetricsOf(*ft, face.get());
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    if (ft->FT_Get_Char_Index(face.get(), characters[i]) == 0) continue;
+    CellMask mask{};
+    if (!DrawCharacterInCell(*ft, face.get(), metrics, characters[i], mask)) {
+      return "font file " + Quoted(face_file.path) + " cannot be read: it is damaged or not a font";
+    }
+    masks[i] = mask;
+  }
   return "";
 }

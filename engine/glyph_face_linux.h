@@ -3,7 +3,10 @@
 // built in: builtin_glyph_table_linux.h): found through fontconfig or given as
 // a file, and drawn with FreeType by the rule of the Windows build's text
 // output under Wine.
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/glyph_mask_table.h"
 
@@ -15,3 +18,13 @@ enum class MaskCache { kUse, kBypass };
 // Returns "" on success, or a one-line message for the user when the face is missing (fontconfig's match is not the family asked for), not monospace, or cannot be read (damaged file), or FreeType or fontconfig cannot be loaded; the table is then left untouched.
 std::string BuildGlyphMaskTableFromFont(const std::string& font, GlyphMaskTable& table,
                                         MaskCache cache = MaskCache::kUse);
+
+// The face the engine started with: a name or file given with --font, ""
+// for the default face, whose glyphs are built in (face_glyphs_linux.cpp).
+std::string& ChosenGlyphFace();
+
+// Draws `characters` from `font` by the same rule (no cache): one mask a
+// character, nothing for a character the face has no glyph for. Returns ""
+// or a message as above.
+std::string DrawCharactersFromFont(const std::string& font, std::span<const char32_t> characters,
+                                   std::vector<std::optional<CellMask>>& masks);

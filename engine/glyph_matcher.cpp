@@ -1,5 +1,7 @@
 #include "engine/glyph_matcher.h"
 
+#include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include "engine/processor_features.h"
@@ -26,37 +28,72 @@ inline int SoftwarePopcount2(std::uint64_t a, std::uint64_t b) {
   return static_cast<int>((a * 0x0101010101010101ull) >> 56);
 }
 
-// Lowest distance wins; strict < keeps the lower code on a tie.
-std::uint8_t MatchWithSoftwarePopcount(const CellBits* masks, const CellBits& cell) {
-  int best_distance = CELL_PIXELS + 1;
-  int best_code = 0;
-  for (int code = 1; code < kGlyphCodes; ++code) {
-    const int distance = SoftwarePopcount2(cell.low ^ masks[code].low, cell.high ^ masks[code].high);
-    if (distance < best_distance) {
-      best_distance = distance;
-      best_code = code;
-    }
+struct SoftwarePopcount {
+  int operator()(std::uint64_t a, std::uint64_t b) const { return SoftwarePopcount2(a, b); }
+};
+
+// The POPCNT instruction once inlined into a function compiled for it.
+struct HardwarePopcount {
+  __attribute__((always_inline)) int operator()(std::uint64_t a, std::uint64_t b) const {
+    return __builtin_popcountll(a) + __builtin_popcountll(b);
   }
-  return static_cast<std::uint8_t>(best_code);
+};
+
+int InkOf(const CellBits& bits) { return std::popcount(bits.low) + std::popcount(bits.high); }
+
+}  // namespace
+
+template <typename Popcount>
+__attribute__((always_inline)) inline GlyphIndex SearchOutward(const GlyphMatcher& matcher, const CellBits& cell, Popcount popcount) {
+  const int ink = popcount(cell.low, cell.high);
+  int best_distance = CELL_PIXELS + 1;
+  GlyphIndex best = 0;
+  const GlyphMatcher::Candidate* candidates = matcher.candidates_.data();
+  const auto search = [&](int count) {
+    for (int k = matcher.ink_start_[count]; k < matcher.ink_start_[count + 1]; ++k) {
+      const int distance = popcount(cell.low ^ candidates[k].mask.low, cell.high ^ candidates[k].mask.high);
+      // Lowest distance wins, then the lowest entry.
+      if (distance < best_distance || (distance == best_distance && candidates[k].index < best)) {
+        best_distance = distance;
+        best = candidates[k].index;
+      }
+    }
+  };
+  for (int step = 0; step <= best_distance && step <= CELL_PIXELS; ++step) {
+    if (ink - step >= 0) search(ink - step);
+    if (step > 0 && ink + step <= CELL_PIXELS) search(ink + step);
+  }
+  return best;
+}
+
+namespace {
+
+GlyphIndex MatchWithSoftwarePopcount(const GlyphMatcher& matcher, const CellBits& cell) {
+  return SearchOutward(matcher, cell, SoftwarePopcount{});
 }
 
 #ifdef GW_X86
 // Compiled for POPCNT and called only when the processor has it.
-__attribute__((target("popcnt"))) std::uint8_t MatchWithHardwarePopcount(const CellBits* masks,
-                                                                          const CellBits& cell) {
-  int best_distance = CELL_PIXELS + 1;
-  int best_code = 0;
-  for (int code = 1; code < kGlyphCodes; ++code) {
-    const int distance =
-        __builtin_popcountll(cell.low ^ masks[code].low) + __builtin_popcountll(cell.high ^ masks[code].high);
-    if (distance < best_distance) {
-      best_distance = distance;
-      best_code = code;
-    }
-  }
-  return static_cast<std::uint8_t>(best_code);
+__attribute__((target("popcnt"))) GlyphIndex MatchWithHardwarePopcount(const GlyphMatcher& matcher,
+                                                                        const CellBits& cell) {
+  return SearchOutward(matcher, cell, HardwarePopcount{});
 }
 #endif
+
+std::vector<CellBits> MasksOf(const GlyphMaskTable& table) {
+  std::vector<CellBits> masks(kGlyphCodes);
+  for (int code = 0; code < kGlyphCodes; ++code) masks[code] = CellBitsFromMask(table.rows[code]);
+  return masks;
+}
+
+std::vector<GlyphIndex> CodesOf(const AllowedCodes& allowed) {
+  std::vector<GlyphIndex> codes;
+  for (int code = 1; code < kGlyphCodes; ++code) {
+    if (allowed.test(code)) codes.push_back(static_cast<GlyphIndex>(code));
+  }
+  if (codes.empty()) throw std::invalid_argument("no character code is allowed");
+  return codes;
+}
 
 }  // namespace
 
@@ -72,19 +109,24 @@ GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, PopcountMethod method)
     : GlyphMatcher(table, AllowedCodesOf(CharacterSet::kAll), method) {}
 
 GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allowed, PopcountMethod method)
+    : GlyphMatcher(MasksOf(table), CodesOf(allowed), method) {}
+
+GlyphMatcher::GlyphMatcher(std::span<const CellBits> masks, std::span<const GlyphIndex> candidates,
+                           PopcountMethod method)
     : method_(method), match_(MatchWithSoftwarePopcount) {
-  int entry = 1;
-  for (int code = 1; code < kGlyphCodes; ++code) {
-    if (!allowed.test(code)) continue;
-    masks_[entry] = CellBitsFromMask(table.rows[code]);
-    codes_[entry] = static_cast<std::uint8_t>(code);
-    ++entry;
+  for (const GlyphIndex index : candidates) {
+    if (index >= masks.size()) throw std::invalid_argument("a candidate glyph has no mask");
+    candidates_.push_back({masks[index], index});
   }
-  if (entry == 1) throw std::invalid_argument("no character code is allowed");
-  allowed_count_ = static_cast<std::size_t>(entry - 1);
-  for (; entry < kGlyphCodes; ++entry) {
-    masks_[entry] = masks_[1];
-    codes_[entry] = codes_[1];
+  if (candidates_.empty()) throw std::invalid_argument("no glyph is allowed");
+  std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+    const int ink_a = InkOf(a.mask), ink_b = InkOf(b.mask);
+    return ink_a != ink_b ? ink_a < ink_b : a.index < b.index;
+  });
+  std::size_t k = 0;
+  for (int count = 0; count <= CELL_PIXELS + 1; ++count) {
+    ink_start_[count] = static_cast<std::uint16_t>(k);
+    while (k < candidates_.size() && InkOf(candidates_[k].mask) == count) ++k;
   }
 #ifdef GW_X86
   if (method == PopcountMethod::kHardware && HardwarePopcountAvailable()) {

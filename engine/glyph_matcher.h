@@ -1,13 +1,15 @@
 #pragma once
-// Chooses, for one cell, the character code whose glyph mask agrees with the
-// cell in the most of its 104 pixel positions; the lowest code wins a tie.
+// Chooses, for one cell, the glyph whose mask agrees with the cell in the
+// most of its 104 pixel positions; the lowest entry (code) wins a tie.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/cell_bits.h"
 #include "engine/character_sets.h"
+#include "engine/glyph_list.h"
 #include "engine/glyph_mask_table.h"
 
 enum class PopcountMethod { kHardware, kSoftware };
@@ -17,30 +19,41 @@ enum class PopcountMethod { kHardware, kSoftware };
 bool HardwarePopcountAvailable();
 PopcountMethod FastestPopcountMethod();
 
-// The same choice on bit sets: agreement = 104 - popcount(cell XOR mask).
+// The choice on bit sets: agreement = 104 - popcount(cell XOR mask).
 class GlyphMatcher {
  public:
   explicit GlyphMatcher(const GlyphMaskTable& table, PopcountMethod method = FastestPopcountMethod());
   // Chooses among the allowed codes only (at least one of 1..255, else
-  // std::invalid_argument); the lowest allowed code wins a tie.
+  // std::invalid_argument); Match gives the code.
   GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allowed,
                PopcountMethod method = FastestPopcountMethod());
+  // Chooses among the `candidates` entries of `masks` (at least one, else
+  // std::invalid_argument); Match gives the entry.
+  GlyphMatcher(std::span<const CellBits> masks, std::span<const GlyphIndex> candidates,
+               PopcountMethod method = FastestPopcountMethod());
 
-  std::uint8_t Match(const CellBits& cell) const { return codes_[match_(masks_.data(), cell)]; }
+  GlyphIndex Match(const CellBits& cell) const { return match_(*this, cell); }
   PopcountMethod method() const { return method_; }
-  // The allowed codes, lowest first.
-  std::span<const std::uint8_t> codes() const { return {codes_.data() + 1, allowed_count_}; }
 
-  using MatchFunction = std::uint8_t (*)(const CellBits* masks, const CellBits& cell);
+  // A glyph's mask and entry, in the order the search reads them.
+  struct Candidate {
+    CellBits mask;
+    GlyphIndex index = 0;
+  };
+  // The glyphs it chooses among, by ink count, then entry.
+  std::span<const Candidate> candidates() const { return candidates_; }
+  using MatchFunction = GlyphIndex (*)(const GlyphMatcher& matcher, const CellBits& cell);
 
  private:
-  // Entries 1..255 hold the allowed codes' masks in rising code order, then
-  // copies of the first one to fill: a copy ties with its original and comes
-  // later, so it never wins, and every set keeps the one fixed loop. Entry 0
-  // is never matched.
-  std::array<CellBits, kGlyphCodes> masks_{};
-  std::array<std::uint8_t, kGlyphCodes> codes_{};  // the code of each entry
-  std::size_t allowed_count_ = 0;
+  // Any glyph's distance to a cell is at least the difference of their ink
+  // counts, so the candidates are kept by ink count (then entry) and the
+  // search goes outward from the cell's count, stopping where that
+  // difference exceeds the best distance found.
+  std::vector<Candidate> candidates_;
+  std::array<std::uint16_t, CELL_PIXELS + 2> ink_start_{};  // candidates of ink n: [ink_start_[n], ink_start_[n + 1])
   PopcountMethod method_;
   MatchFunction match_;
+
+  template <typename Popcount>
+  friend GlyphIndex SearchOutward(const GlyphMatcher& matcher, const CellBits& cell, Popcount popcount);
 };

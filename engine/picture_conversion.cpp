@@ -110,7 +110,7 @@ std::optional<PictureText> PictureConversion::Convert(PictureSource& picture, co
     const InkRule rule = InkRuleFor(settings_, held->pixels);
     StreamingTextConversion conversion(held->width, held->height, rule, matcher);
     conversion.TakeRows(0, held->height, held->pixels.data());
-    return PictureText{conversion.Finish().text, CellsPerRow(held->width), rule.threshold, held->width, held->height};
+    return PictureText{conversion.Finish().glyphs, CellsPerRow(held->width), rule.threshold, held->width, held->height};
   }
   const std::optional<PictureSize> size = SizeOf(picture, error);
   if (!size) return std::nullopt;
@@ -131,6 +131,6 @@ std::optional<PictureText> PictureConversion::Convert(PictureSource& picture, co
     error = "cannot read the picture";
     return std::nullopt;
   }
-  return PictureText{conversion.Finish().text, CellsPerRow(size->width), settings_.threshold, size->width,
+  return PictureText{conversion.Finish().glyphs, CellsPerRow(size->width), settings_.threshold, size->width,
                      size->height};
 }

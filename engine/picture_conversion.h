@@ -38,7 +38,7 @@ struct HeldPicture {
 };
 
 struct PictureText {
-  std::string text;       // one code per cell, CR LF after each row of cells
+  GlyphText glyphs;       // the matcher's choice for each cell, CR LF after each row of cells
   int cells_per_row = 0;
   int threshold = 0;      // the threshold used
   int width = 0;          // the picture's size as converted (resized)

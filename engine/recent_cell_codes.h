@@ -15,25 +15,25 @@ class RecentCellCodes {
   explicit RecentCellCodes(const GlyphMatcher& matcher, int slot_bits = 12)
       : matcher_(matcher), slot_bits_(slot_bits), entries_(new Entry[std::size_t{1} << slot_bits]) {}
 
-  std::uint8_t Match(const CellBits& cell) {
+  GlyphIndex Match(const CellBits& cell) {
     Entry& entry = entries_[SlotOf(cell)];
-    const std::uint8_t code = static_cast<std::uint8_t>(entry.high_and_code >> kCodeShift);
+    const auto code = static_cast<GlyphIndex>(entry.high_and_code >> kCodeShift);
     if (code != 0 && entry.low == cell.low && (entry.high_and_code & kHighBits) == cell.high) return code;
-    const std::uint8_t matched = matcher_.Match(cell);
+    const GlyphIndex matched = matcher_.Match(cell);
     entry = {cell.low, cell.high | std::uint64_t{matched} << kCodeShift};
     return matched;
   }
 
  private:
-  // The code rides in the top byte of the cell's high word, which a cell
-  // never sets: 16 bytes a slot instead of 24, so the slots of a large
-  // picture take 64 KB of fresh pages, not 96.
-  static constexpr int kCodeShift = 56;
+  // The glyph's entry rides in the top 16 bits of the cell's high word,
+  // which a cell never sets: 16 bytes a slot instead of 24, so the slots of
+  // a large picture take 64 KB of fresh pages, not 96.
+  static constexpr int kCodeShift = 48;
   static constexpr std::uint64_t kHighBits = (std::uint64_t{1} << (CELL_PIXELS - 64)) - 1;
-  static_assert(CELL_PIXELS - 64 <= kCodeShift, "a cell's high word leaves its top byte free");
+  static_assert(CELL_PIXELS - 64 <= kCodeShift, "a cell's high word leaves its top 16 bits free");
   struct Entry {
     std::uint64_t low = 0;
-    std::uint64_t high_and_code = 0;  // code 0: empty, since a match is never 0
+    std::uint64_t high_and_code = 0;  // entry 0: empty, since a match is never entry 0
   };
 
   std::size_t SlotOf(const CellBits& cell) const {

@@ -266,7 +266,7 @@ void StreamingTextConversion::MatchBand() {
   walk.band_rows = 0;
 }
 
-ConversionResult StreamingTextConversion::Finish() {
+GlyphConversionResult StreamingTextConversion::Finish() {
   // Bands start at y0 = 0, 13, ... while y0 <= height: the last one holds the
   // rows left over, none at all when the height is a multiple of 13.
   if (height_ >= 0) {
@@ -290,5 +290,6 @@ ConversionResult ConvertRowsToText(int width, int height, int threshold, const G
     read_rows(y0, rows, pixels);
     conversion.TakeRows(y0, rows, pixels.data());
   }
-  return conversion.Finish();
+  GlyphConversionResult result = conversion.Finish();
+  return {CodeText(result.glyphs), result.progress};
 }

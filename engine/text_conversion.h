@@ -1,6 +1,7 @@
 #pragma once
-// The walk over a picture's cells that turns it into text: one byte per cell,
-// each row of cells ending in CR LF. Portable; the picture comes in through a
+// The walk over a picture's cells that turns it into text: one glyph per
+// cell (a code of the glyph mask table, or an entry of a glyph list), each
+// row of cells ending in CR LF. Portable; the picture comes in through a
 // reader, progress goes out through a callback.
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,12 @@ using ProgressCallback = std::function<void(const ConversionProgress&)>;
 struct ConversionResult {
   std::string text;             // no size limit: any picture that loads converts completely
   ConversionProgress progress;  // final count and total, for the last update
+};
+
+// The same with the matcher's entries, for glyph lists beyond one byte.
+struct GlyphConversionResult {
+  GlyphText glyphs;
+  ConversionProgress progress;
 };
 
 // Fills `pixels` with rows [y0, y0 + rows) of the picture, `width` pixels per
@@ -64,7 +71,7 @@ class StreamingTextConversion {
   // decoder's band): whole bands of 13 rows are thresholded where they lie.
   void TakeBgrRows(int first_row, int rows, const std::uint8_t* pixels, std::size_t stride);
   // The text; rows never taken read as outside the picture.
-  ConversionResult Finish();
+  GlyphConversionResult Finish();
 
  private:
   void AppendRow(const ColorRef* row);
@@ -81,6 +88,7 @@ class StreamingTextConversion {
 };
 
 // The fast path: reads the picture one band of 13 rows at a time, thresholds
-// each band into the cells' bit sets in one pass, and matches on bits.
+// each band into the cells' bit sets in one pass, and matches on bits. The
+// matcher chooses codes of the glyph mask table: one byte a cell.
 ConversionResult ConvertRowsToText(int width, int height, int threshold, const GlyphMatcher& matcher,
                                    const RowReader& read_rows, const ProgressCallback& on_progress);

@@ -48,6 +48,11 @@ void WritePixel(int x, int y, ColorRef color);
 ColorRef ReadPixel(int x, int y);
 void SetTextPosition(int x, int y);
 void DrawString(std::string_view text);
+// One Unicode character through the Unicode text output (TextOutW).
+void DrawCharacter(char32_t character);
+// Whether the current font itself has a glyph for the character (no font
+// linking: what DrawCharacter would take from another face counts as none).
+bool FontHasCharacter(char32_t character);
 int MeasureString(std::string_view text);
 void UseFont(HFONT font);
 void DrawImageScaled(ImageHandle handle, int x, int y, int width, int height);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -312,6 +313,33 @@ void SetTextPosition(int x, int y) {
 void DrawString(std::string_view text) {
   if (!g_drawing.dc || text.empty()) return;
   TextOutA(g_drawing.dc, 0, 0, text.data(), static_cast<int>(text.size()));
+}
+
+namespace {
+
+// A character as UTF-16: one unit, or a surrogate pair.
+std::wstring Utf16Of(char32_t character) {
+  if (character < 0x10000) return std::wstring(1, static_cast<wchar_t>(character));
+  const char32_t offset = character - 0x10000;
+  return {static_cast<wchar_t>(0xD800 + (offset >> 10)), static_cast<wchar_t>(0xDC00 + (offset & 0x3FF))};
+}
+
+}  // namespace
+
+void DrawCharacter(char32_t character) {
+  if (!g_drawing.dc) return;
+  const std::wstring text = Utf16Of(character);
+  TextOutW(g_drawing.dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+}
+
+bool FontHasCharacter(char32_t character) {
+  if (!g_drawing.dc) return false;
+  const std::wstring text = Utf16Of(character);
+  // GetGlyphIndicesW reads single UTF-16 units; a surrogate pair has no glyph there.
+  if (text.size() != 1) return false;
+  WORD index = 0;
+  return GetGlyphIndicesW(g_drawing.dc, text.c_str(), 1, &index, GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
+         index != 0xFFFF;
 }
 
 int MeasureString(std::string_view text) {

@@ -43,7 +43,8 @@ void AppendChange(std::string& out, const ColoredCell& from, const ColoredCell& 
 
 }  // namespace
 
-std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding encoding, Newline newline) {
+std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding encoding, Newline newline,
+                           std::span<const char32_t> characters) {
   std::string out;
   out.reserve(art.cells.size() * 12);
   const char* line_break = newline == Newline::kCrLf ? "\x1b[0m\r\n" : "\x1b[0m\n";
@@ -55,11 +56,13 @@ std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding e
         AppendChange(out, shown, cell, mode);
         shown = cell;
       }
+      const char32_t character = PrintableCharacter(characters[cell.code]);
       if (encoding == TextEncoding::kCp1252) {
         // A control code would act on the terminal among the escapes.
-        out += Cp1252Character(cell.code) == 0xFFFD ? '?' : static_cast<char>(cell.code);
+        const int code = Cp1252CodeOf(character);
+        out += character == 0xFFFD || code < 0 ? '?' : static_cast<char>(code);
       } else {
-        AppendUtf8(out, Cp1252Character(cell.code));
+        AppendUtf8(out, character);
       }
     }
     out += line_break;

@@ -2,7 +2,7 @@
 // Colored art as terminal text: each cell's character in the text's
 // encoding, colors as ANSI SGR escapes (one for each run of cells of the
 // same colors), a reset at the end of every line, and no other escape: in
-// code page 1252 a code without a printable character is written as '?'.
+// code page 1252 a character without a printable code there is written as '?'.
 #include <string>
 
 #include "engine/cell_colors.h"
@@ -10,4 +10,6 @@
 
 // 16 colors: SGR 30..37 and 90..97 (backgrounds 40..47, 100..107); 256:
 // 38;5;N and 48;5;N; truecolor: 38;2;R;G;B and 48;2;R;G;B.
-std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding encoding, Newline newline);
+// `characters`: those of the cells' glyph entries.
+std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding encoding, Newline newline,
+                           std::span<const char32_t> characters = CodePageCharacters());

@@ -18,43 +18,45 @@ std::optional<ArtBytes> PngBytes(std::optional<std::string> png, int cell_scale,
 
 }  // namespace
 
-std::optional<ArtBytes> FormatArt(const PictureText& art, const ArtFormat& format, const GlyphMaskTable& table,
+std::optional<ArtBytes> FormatArt(const PictureText& art, const ArtFormat& format, const GlyphList& glyphs,
                                   const std::string& title, std::string& error) {
   switch (format.format) {
     case OutputFormat::kText:
-      return ArtBytes{EncodeText(art.text, art.cells_per_row, format.encoding, format.newline),
-                      EncodeText(art.text, art.cells_per_row, TextEncoding::kUtf8, format.newline)};
+      return ArtBytes{
+          EncodeGlyphText(art.glyphs, art.cells_per_row, glyphs.characters, format.encoding, format.newline),
+          EncodeGlyphText(art.glyphs, art.cells_per_row, glyphs.characters, TextEncoding::kUtf8, format.newline)};
     case OutputFormat::kHtml:
       return ArtBytes{
-          HtmlPage(EncodeText(art.text, art.cells_per_row, TextEncoding::kUtf8, Newline::kLf), title, format.inverted),
+          HtmlPage(EncodeGlyphText(art.glyphs, art.cells_per_row, glyphs.characters, TextEncoding::kUtf8, Newline::kLf),
+                   title, format.inverted),
           ""};
     case OutputFormat::kPng:
       break;
   }
-  const std::optional<GreyPicture> picture = RenderArtPicture(art.text, table, format.inverted, format.cell_scale);
+  const std::optional<GreyPicture> picture = RenderArtPicture(art.glyphs, glyphs, format.inverted, format.cell_scale);
   return PngBytes(picture ? EncodeGreyPng(*picture) : std::nullopt, format.cell_scale, error);
 }
 
 std::optional<ArtBytes> FormatColorArt(const ColorPictureArt& art, const ArtFormat& format,
-                                       const GlyphMaskTable& table, const std::string& title, std::string& error) {
+                                       const GlyphList& glyphs, const std::string& title, std::string& error) {
   switch (format.format) {
     case OutputFormat::kText:
-      return ArtBytes{EncodeAnsiText(art.art, art.mode, format.encoding, format.newline),
-                      EncodeAnsiText(art.art, art.mode, TextEncoding::kUtf8, format.newline)};
+      return ArtBytes{EncodeAnsiText(art.art, art.mode, format.encoding, format.newline, glyphs.characters),
+                      EncodeAnsiText(art.art, art.mode, TextEncoding::kUtf8, format.newline, glyphs.characters)};
     case OutputFormat::kHtml:
-      return ArtBytes{ColorHtmlPage(art.art, art.mode, title, format.inverted), ""};
+      return ArtBytes{ColorHtmlPage(art.art, art.mode, title, format.inverted, glyphs.characters), ""};
     case OutputFormat::kPng:
       break;
   }
   const std::optional<RgbPicture> picture =
-      RenderColorArtPicture(art.art, art.mode, table, format.inverted, format.cell_scale);
+      RenderColorArtPicture(art.art, art.mode, glyphs, format.inverted, format.cell_scale);
   return PngBytes(picture ? EncodeRgbPng(*picture) : std::nullopt, format.cell_scale, error);
 }
 
-std::optional<ArtBytes> FormatPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphMaskTable& table,
+std::optional<ArtBytes> FormatPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphList& glyphs,
                                          const std::string& title, std::string& error) {
-  if (const auto* text = std::get_if<PictureText>(&art.art)) return FormatArt(*text, format, table, title, error);
-  return FormatColorArt(std::get<ColorPictureArt>(art.art), format, table, title, error);
+  if (const auto* text = std::get_if<PictureText>(&art.art)) return FormatArt(*text, format, glyphs, title, error);
+  return FormatColorArt(std::get<ColorPictureArt>(art.art), format, glyphs, title, error);
 }
 
 const char* FormatExtension(OutputFormat format) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/art_conversion.h"
-#include "engine/glyph_mask_table.h"
+#include "engine/glyph_list.h"
 #include "engine/picture_conversion.h"
 #include "output/text_encoding.h"
 
@@ -26,11 +26,11 @@ struct ArtBytes {
 };
 
 // Nothing, with `error` set, when the PNG would be too large.
-std::optional<ArtBytes> FormatArt(const PictureText& art, const ArtFormat& format, const GlyphMaskTable& table,
+std::optional<ArtBytes> FormatArt(const PictureText& art, const ArtFormat& format, const GlyphList& glyphs,
                                   const std::string& title, std::string& error);
 std::optional<ArtBytes> FormatColorArt(const ColorPictureArt& art, const ArtFormat& format,
-                                       const GlyphMaskTable& table, const std::string& title, std::string& error);
-std::optional<ArtBytes> FormatPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphMaskTable& table,
+                                       const GlyphList& glyphs, const std::string& title, std::string& error);
+std::optional<ArtBytes> FormatPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphList& glyphs,
                                          const std::string& title, std::string& error);
 
 // The file name extension of a format's results: "txt", "html", "png".

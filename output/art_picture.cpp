@@ -5,11 +5,11 @@
 
 namespace {
 
-std::vector<std::string_view> SplitRows(std::string_view text) {
-  std::vector<std::string_view> rows;
+std::vector<std::u16string_view> SplitRows(std::u16string_view text) {
+  std::vector<std::u16string_view> rows;
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
-    if (lf == std::string_view::npos) {
+    if (lf == std::u16string_view::npos) {
       rows.push_back(text);
       break;
     }
@@ -24,10 +24,15 @@ std::vector<std::string_view> SplitRows(std::string_view text) {
 
 std::optional<GreyPicture> RenderArtPicture(std::string_view text, const GlyphMaskTable& table, bool inverted,
                                             int cell_scale) {
+  return RenderArtPicture(GlyphTextOf(text), GlyphList(table), inverted, cell_scale);
+}
+
+std::optional<GreyPicture> RenderArtPicture(std::u16string_view glyphs, const GlyphList& list, bool inverted,
+                                            int cell_scale) {
   if (cell_scale < 1 || cell_scale > kMaxCellScale) return std::nullopt;
-  const std::vector<std::string_view> rows = SplitRows(text);
+  const std::vector<std::u16string_view> rows = SplitRows(glyphs);
   std::size_t longest = 0;
-  for (const std::string_view row : rows) longest = std::max(longest, row.size());
+  for (const std::u16string_view row : rows) longest = std::max(longest, row.size());
   // Sizes in 64 bits: the text's length is not bounded.
   const std::int64_t width = static_cast<std::int64_t>(longest) * CELL_WIDTH * cell_scale;
   const std::int64_t height = static_cast<std::int64_t>(rows.size()) * CELL_HEIGHT * cell_scale;
@@ -40,15 +45,15 @@ std::optional<GreyPicture> RenderArtPicture(std::string_view text, const GlyphMa
   const auto line_size = static_cast<std::size_t>(width);
   const auto scale = static_cast<std::size_t>(cell_scale);
   std::uint8_t* line = picture.pixels.data();
-  for (const std::string_view row : rows) {
+  for (const std::u16string_view row : rows) {
     for (int cy = 0; cy < CELL_HEIGHT; ++cy) {
       // One line of pixels drawn, then copied for the rest of the scale;
       // beyond the row's last cell it stays background.
       std::uint8_t* out = line;
-      for (const char code : row) {
-        const CellMask& mask = table.rows[static_cast<std::uint8_t>(code)];
+      for (const char16_t glyph : row) {
+        const unsigned mask_row = glyph < list.size() ? CellRowOf(list.masks[glyph], cy) : 0u;
         for (int cx = 0; cx < CELL_WIDTH; ++cx) {
-          out = std::fill_n(out, scale, mask[cy * CELL_WIDTH + cx] ? ink : background);
+          out = std::fill_n(out, scale, (mask_row >> cx & 1u) ? ink : background);
         }
       }
       for (std::size_t copy = 1; copy < scale; ++copy) std::copy_n(line, line_size, line + copy * line_size);

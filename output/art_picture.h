@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/glyph_list.h"
 #include "engine/glyph_mask_table.h"
 
 // One byte per pixel, 0 black to 255 white, row by row, top row first.
@@ -19,12 +20,15 @@ inline constexpr int kMaxCellScale = 16;
 // 256 MB of pixels: far beyond any picture that loads, small enough to allocate.
 inline constexpr std::int64_t kMaxArtPicturePixels = std::int64_t{1} << 28;
 
-// Rows of `text` end at CR LF or a lone LF (a final row needs neither); any
-// other byte, a lone CR included, is the code of one cell, drawn as its mask
+// Rows of `glyphs` end at CR LF or a lone LF (a final row needs neither); any
+// other entry, a lone CR included, is the glyph of one cell, drawn as its mask
 // in an 8 x 13 cell, ink 0 and background 255 (swapped when `inverted`), each
 // pixel enlarged to cell_scale x cell_scale. The picture is as wide as the
 // longest row; shorter rows are filled with background. Nothing when the
 // picture would have no pixels or more than kMaxArtPicturePixels, or when
 // cell_scale is outside 1..kMaxCellScale (the caller checks that first).
+std::optional<GreyPicture> RenderArtPicture(std::u16string_view glyphs, const GlyphList& list, bool inverted,
+                                            int cell_scale);
+// The same for a one-byte text of the table's codes.
 std::optional<GreyPicture> RenderArtPicture(std::string_view text, const GlyphMaskTable& table, bool inverted,
                                             int cell_scale);

@@ -30,7 +30,7 @@ std::string SpanStyle(const ColoredCell& cell, ColorMode mode) {
 
 }  // namespace
 
-std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_view title, bool inverted) {
+std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_view title, bool inverted, std::span<const char32_t> characters) {
   std::string markup;
   std::string character;
   for (int row = 0; row < art.rows; ++row) {
@@ -46,7 +46,7 @@ std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_vie
       if (!style.empty()) markup += "<span style=\"" + style + "\">";
       for (; column < end; ++column) {
         character.clear();
-        AppendUtf8(character, Cp1252Character(line[column].code));
+        AppendUtf8(character, PrintableCharacter(characters[line[column].code]));
         AppendHtmlEscaped(markup, character);
       }
       if (!style.empty()) markup += "</span>";
@@ -56,7 +56,7 @@ std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_vie
   return HtmlPageAround(markup, title, inverted);
 }
 
-std::optional<RgbPicture> RenderColorArtPicture(const ColoredArt& art, ColorMode mode, const GlyphMaskTable& table,
+std::optional<RgbPicture> RenderColorArtPicture(const ColoredArt& art, ColorMode mode, const GlyphList& glyphs,
                                                 bool inverted, int cell_scale) {
   if (cell_scale < 1 || cell_scale > kMaxCellScale) return std::nullopt;
   const std::int64_t width = std::int64_t{art.cells_per_row} * CELL_WIDTH * cell_scale;
@@ -74,11 +74,11 @@ std::optional<RgbPicture> RenderColorArtPicture(const ColoredArt& art, ColorMode
       // One line of pixels drawn, then copied for the rest of the scale.
       std::uint8_t* line = out;
       for (int column = 0; column < art.cells_per_row; ++column) {
-        const CellMask& mask = table.rows[cells[column].code];
+        const unsigned mask_row = CellRowOf(glyphs.masks[cells[column].code], cy);
         const ColorRef foreground = ShownColor(cells[column].foreground, mode, ink);
         const ColorRef background = ShownColor(cells[column].background, mode, paper);
         for (int cx = 0; cx < CELL_WIDTH; ++cx) {
-          const ColorRef color = mask[cy * CELL_WIDTH + cx] ? foreground : background;
+          const ColorRef color = (mask_row >> cx & 1u) ? foreground : background;
           for (int k = 0; k < cell_scale; ++k) {
             *line++ = static_cast<std::uint8_t>(RedOf(color));
             *line++ = static_cast<std::uint8_t>(GreenOf(color));

@@ -10,12 +10,12 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-char32_t Cp1252Character(std::uint8_t code) {
-  if (code < 0x20 || code == 0x7F) return kReplacement;
-  // The page's undefined codes stand for C1 controls, which print nothing.
-  const char32_t character = CodePage1252ToUnicode(code);
-  return character >= 0x80 && character < 0xA0 ? kReplacement : character;
+char32_t PrintableCharacter(char32_t character) {
+  return character < 0x20 || (character >= 0x7F && character < 0xA0) ? kReplacement : character;
 }
+
+// The page's undefined codes stand for C1 controls, which print nothing.
+char32_t Cp1252Character(std::uint8_t code) { return PrintableCharacter(CodePage1252ToUnicode(code)); }
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -37,22 +37,31 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::string EncodeText(std::string_view text, int cells_per_row, TextEncoding encoding, Newline newline) {
   if (encoding == TextEncoding::kCp1252 && newline == Newline::kCrLf) return std::string(text);
+  return EncodeGlyphText(GlyphTextOf(text), cells_per_row, CodePageCharacters(), encoding, newline);
+}
+
+std::string EncodeGlyphText(std::u16string_view glyphs, int cells_per_row, std::span<const char32_t> characters,
+                            TextEncoding encoding, Newline newline) {
   const std::size_t row_length = static_cast<std::size_t>(std::max(cells_per_row, 0));
   const std::string_view line_break = newline == Newline::kCrLf ? "\r\n" : "\n";
   std::string out;
-  // Every code is at most three bytes in UTF-8.
-  out.reserve(encoding == TextEncoding::kUtf8 ? text.size() * 3 : text.size());
-  while (!text.empty()) {
-    const std::string_view cells = text.substr(0, row_length);
-    if (encoding == TextEncoding::kCp1252) {
-      out += cells;
-    } else {
-      for (char code : cells) AppendUtf8(out, Cp1252Character(static_cast<std::uint8_t>(code)));
+  // Most characters of the sets take at most three bytes in UTF-8.
+  out.reserve(encoding == TextEncoding::kUtf8 ? glyphs.size() * 3 : glyphs.size());
+  while (!glyphs.empty()) {
+    const std::u16string_view cells = glyphs.substr(0, row_length);
+    for (const char16_t glyph : cells) {
+      const char32_t character = glyph < characters.size() ? characters[glyph] : kReplacement;
+      if (encoding == TextEncoding::kCp1252) {
+        const int code = Cp1252CodeOf(character);
+        out += code < 0 ? '?' : static_cast<char>(code);
+      } else {
+        AppendUtf8(out, PrintableCharacter(character));
+      }
     }
-    text.remove_prefix(cells.size());
-    if (text.empty()) break;
-    // The two bytes after a row's cells are its CR LF.
-    text.remove_prefix(std::min<std::size_t>(2, text.size()));
+    glyphs.remove_prefix(cells.size());
+    if (glyphs.empty()) break;
+    // The two entries after a row's cells are its CR LF.
+    glyphs.remove_prefix(std::min<std::size_t>(2, glyphs.size()));
     out += line_break;
   }
   return out;

@@ -68,6 +68,12 @@ class HeldPictureSource : public PictureSource {
   val progress_;
 };
 
+// The table's codes as the glyphs the art is drawn with (filled by Start).
+const GlyphList& TableGlyphs() {
+  static const GlyphList glyphs(TheGlyphMaskTable());
+  return glyphs;
+}
+
 const GlyphMatcher& MatcherFor(CharacterSet set) {
   std::unique_ptr<GlyphMatcher>& matcher = TheSession().matchers[set];
   if (!matcher) matcher = std::make_unique<GlyphMatcher>(TheGlyphMaskTable(), AllowedCodesOf(set));
@@ -191,7 +197,7 @@ val Convert(val options, val progress) {
   PictureConversion conversion(SettingsOf(options));
   HeldPictureSource source(session, std::move(progress));
   std::string error;
-  session.art = ConvertPictureArt(source, conversion, colors, MatcherFor(*set), TheGlyphMaskTable(), error);
+  session.art = ConvertPictureArt(source, conversion, colors, MatcherFor(*set), TableGlyphs(), error);
   if (!session.art) return Failure(error);
   val result = val::object();
   result.set("width", session.art->width());
@@ -212,7 +218,7 @@ val Format(val options) {
   format.inverted = options["invert"].as<bool>();
   std::string error;
   const std::optional<ArtBytes> bytes =
-      FormatPictureArt(*session.art, format, TheGlyphMaskTable(), options["title"].as<std::string>(), error);
+      FormatPictureArt(*session.art, format, TableGlyphs(), options["title"].as<std::string>(), error);
   if (!bytes) return Failure(error);
   // A copy the page owns: the view into memory ends with the next allocation.
   const val view(emscripten::typed_memory_view(bytes->bytes.size(),

@@ -4,7 +4,8 @@
     art_score.py --masks MASKS --picture PICTURE --art ART [--default-background white|black]
                  [--png ART.png] [--picture-png PICTURE.png]
 
-MASKS is what `glyphwright-cli masks` prints; ART is the art as UTF-8 text with
+MASKS is what `glyphwright-cli masks` prints (then, for characters beyond
+code page 1252, what `glyphwright-cli masks --symbols SET` prints); ART is the art as UTF-8 text with
 ANSI SGR color escapes (16 colors, 256 colors, truecolor, resets), as a
 terminal would get it. The art is drawn with the glyph masks into 8 x 13 pixels
 a cell, ink in the cell's foreground color and the rest in its background; the
@@ -166,22 +167,34 @@ def _code_page_1252(code):
 
 
 def read_masks(text):
-    """{character: 13 x 8 bool array} from the 255 lines of `glyphwright-cli masks`."""
-    lines = text.split()
-    if len(lines) != 255 or any(len(line) != CELL_WIDTH * CELL_HEIGHT or set(line) - {"0", "1"} for line in lines):
-        raise ArtError("the masks are not 255 lines of %d '0' or '1'" % (CELL_WIDTH * CELL_HEIGHT))
+    """{character: 13 x 8 bool array} from the 255 lines of `glyphwright-cli masks`, and from any
+    lines of `glyphwright-cli masks --symbols SET` after them ("U+XXXX" and the 104 digits)."""
+    lines = text.splitlines()
+    codes = [line for line in lines if not line.startswith("U+")]
+    named = [line.split(" ") for line in lines if line.startswith("U+")]
+    digits = codes + [fields[-1] for fields in named]
+    if len(codes) != 255 or any(len(line) != CELL_WIDTH * CELL_HEIGHT or set(line) - {"0", "1"} for line in digits):
+        raise ArtError("the masks are not 255 lines of %d '0' or '1' (then lines of U+XXXX and as many)"
+                       % (CELL_WIDTH * CELL_HEIGHT))
+    if any(len(fields) != 2 for fields in named):
+        raise ArtError("a line of U+XXXX masks is not a character and its digits")
+
+    def mask_of(line):
+        return np.array([c == "1" for c in line]).reshape(CELL_HEIGHT, CELL_WIDTH)
+
     masks = {}
     replaced = []
-    for code, line in enumerate(lines, 1):
-        mask = np.array([c == "1" for c in line]).reshape(CELL_HEIGHT, CELL_WIDTH)
+    for code, line in enumerate(codes, 1):
         character = _code_page_1252(code)
         if character == REPLACEMENT:
-            replaced.append(mask)
+            replaced.append(mask_of(line))
         else:
-            masks[character] = mask
+            masks[character] = mask_of(line)
     # U+FFFD stands for every code without a printable character: drawable only when they all look alike.
     if all(np.array_equal(mask, replaced[0]) for mask in replaced):
         masks[REPLACEMENT] = replaced[0]
+    for name, line in named:
+        masks[chr(int(name[2:], 16))] = mask_of(line)
     return masks
 
 

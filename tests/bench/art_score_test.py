@@ -125,6 +125,15 @@ class DrawingTest(unittest.TestCase):
         # When they do look alike, U+FFFD is their glyph.
         art_score.draw_art(art_score.parse_art("\ufffd"), self.masks, WHITE)
 
+    def test_masks_of_characters_beyond_the_code_page(self):
+        # The lines of `masks --symbols` after the table's: their characters are drawn with them.
+        upper = "1" * 48 + "0" * 56
+        masks = art_score.read_masks(masks_text(small_table) + "U+2580 " + upper + "\n")
+        pixels = art_score.draw_art(art_score.parse_art("\u2580"), masks, WHITE)
+        self.assertTrue((pixels[:6] == BLACK).all() and (pixels[6:] == WHITE).all())
+        with self.assertRaisesRegex(art_score.ArtError, "a character and its digits"):
+            art_score.read_masks(masks_text(small_table) + "U+2580 x " + upper + "\n")
+
     def test_bad_masks(self):
         for text in ("0" * 104 + "\n", masks_text(small_table).replace("0", "2", 1)):
             with self.assertRaisesRegex(art_score.ArtError, "255 lines"):

@@ -33,7 +33,7 @@ SOURCE_PHOTO=${GW_DEPS_SRC:-$GW_BUILD/deps/src}/libjpeg-turbo/testimages/testori
 CHAFA_ARGS=(-f symbols -c none --symbols ascii --font-ratio 8/13 --size 500x231)
 RUNS=${GW_BENCH_RUNS:-5}
 # Sections to print, by number (default all): GW_BENCH_SECTIONS="3 4".
-SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13} "
+SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13 14} "
 section() { [[ $SECTIONS == *" $1 "* ]]; }
 # Sections 1 to 5 need the Windows builds and Wine; 6 on the native build alone.
 windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; done; return 1; }
@@ -475,7 +475,7 @@ score_row() {
   read -r ssim1 ssim2 de2000 < <(sed -E 's/.* ssim1=([^ ]+) ssim2=([^ ]+) de2000=([^ ]+)$/\1 \2 \3/' <<< "$figures")
   printf '    | %-32s | %12.4f | %12.4f | %9.2f |\n' "$label" "$ssim1" "$ssim2" "$de2000"
   SCORES[$label]="$ssim1 $ssim2 $de2000"
-  figure 11 "$(basename "$photo"): $label (SSIM blur 1 / blur 2 / CIEDE2000)" "$ssim1 / $ssim2 / $de2000"
+  figure "${SCORE_SECTION:-11}" "$(basename "$photo"): $label (SSIM blur 1 / blur 2 / CIEDE2000)" "$ssim1 / $ssim2 / $de2000"
 }
 
 if section 11; then
@@ -585,6 +585,47 @@ for columns in 160 0; do
     "$(awk -v d="$decode" -v c="$page_convert" -v n="$native_convert" 'BEGIN {
       printf "%.3f / %.3f s; %.3f s: %.2f x native (target <= 2)", d, c, n, c / n }')"
 done
+fi
+
+# --- 14. Symbols beyond code page 1252 -----------------------------------------
+SYMBOL_ARGS=(--columns 160 --symbols ascii+blocks+braille --color truecolor)
+if section 14; then
+echo
+echo "### 14. Native convert ${SYMBOL_ARGS[*]} against chafa -c full with its default symbols (same grid): CPU user + sys, median of $RUNS runs, alternating"
+echo "    $LOAD_NOTE"
+for photo in "${NATIVE_PHOTOS[@]}"; do
+  rows=$(rows_for_160 "$photo")
+  echo "  $(basename "$photo"): 160 x $rows cells"
+  : > "$WORK/s-gw.txt"; : > "$WORK/s-chafa.txt"
+  for run in $(seq 1 "$RUNS"); do
+    cpu_runs 1 "$WORK/gw.out" "$NATIVE_CLI" convert "${SYMBOL_ARGS[@]}" "$photo" >> "$WORK/s-gw.txt"
+    cpu_runs 1 "$WORK/chafa.out" chafa -f symbols --font-ratio 8/13 --stretch -c full --size "160x$rows" "$photo" >> "$WORK/s-chafa.txt"
+  done
+  gw=$(median_of < "$WORK/s-gw.txt"); chafa=$(median_of < "$WORK/s-chafa.txt")
+  printf '    %-64s median %.3f s   runs: %s\n' "glyphwright-cli convert ${SYMBOL_ARGS[*]}" "$gw" "$(all_runs "$WORK/s-gw.txt")"
+  printf '    %-64s median %.3f s   runs: %s\n' "chafa -c full (default symbols)" "$chafa" "$(all_runs "$WORK/s-chafa.txt")"
+  ratio_line "$gw" "$chafa" "of chafa's CPU (target: at most 50 %)"
+  figure 14 "$(basename "$photo") ${SYMBOL_ARGS[*]}: glyphwright-cli / chafa -c full, default symbols" \
+    "$(awk -v a="$gw" -v b="$chafa" 'BEGIN { printf "%.3f s / %.3f s: %.0f %% (target <= 50 %%)", a, b, 100 * a / b }')"
+done
+echo "  The art scored with the same class on both sides (tests/bench/art_score.py, as in section 11), truecolor:"
+if score_needs; then
+  { "$NATIVE_CLI" masks; "$NATIVE_CLI" masks --symbols blocks+braille+box+geometric; } > "$WORK/native-masks.txt"
+  for photo in "$PHOTOS/photo-1000x1000.jpg" "$DUNE"; do
+    rows=$(rows_for_160 "$photo")
+    declare -A SCORES=()
+    echo "  $(basename "$photo") (160 x $rows cells):"
+    printf '    | %-32s | %-12s | %-12s | %-9s |\n' "program and symbols" "SSIM, blur 1" "SSIM, blur 2" "CIEDE2000"
+    echo "    | --- | --- | --- | --- |"
+    for pair in "block|blocks" "ascii|ascii"; do
+      chafa -f symbols --font-ratio 8/13 --stretch -c full --symbols "${pair%%|*}" --size "160x$rows" "$photo" > "$WORK/chafa-art.txt"
+      SCORE_SECTION=14 score_row "chafa --symbols ${pair%%|*}" "$WORK/chafa-art.txt" "$photo"
+      our_art "$WORK/our-art.txt" "$photo" --symbols "${pair#*|}" --color truecolor --color-cells fgbg
+      SCORE_SECTION=14 score_row "glyphwright-cli --symbols ${pair#*|} fgbg" "$WORK/our-art.txt" "$photo"
+    done
+    unset SCORES
+  done
+fi
 fi
 
 # --- The table ------------------------------------------------------------------

@@ -51,10 +51,10 @@ std::vector<ColorRef> PaintedCell(const GlyphMaskTable& table, std::uint8_t code
 }
 
 // The text a conversion would make for one row of codes.
-std::string TextOf(const std::string& codes, int rows) {
+GlyphText TextOf(const std::string& codes, int rows) {
   std::string text;
   for (int r = 0; r < rows; ++r) text += codes + "\r\n";
-  return text;
+  return GlyphTextOf(text);
 }
 
 TEST(CellColors, ForegroundIsTheMeanUnderTheInk) {

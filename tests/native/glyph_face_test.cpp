@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,9 @@
 
 #include "engine/builtin_glyph_table_linux.h"
 #include "engine/engine_startup.h"
+#include "engine/face_glyphs.h"
 #include "engine/glyph_face_linux.h"
+#include "engine/symbol_sets.h"
 #include "tests/native/cache_home_fixture.h"
 #include "tests/native/decoder_test_support.h"
 
@@ -243,3 +246,59 @@ TEST_F(GlyphFaceTest, RefusedFacesGiveTheirMessageAndLeaveTheTableAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<char32_t> FaceClassCharacters() {
+  std::vector<char32_t> characters;
+  for (const CharacterRange range : {kBoxDrawing, kGeometricShapes}) {
+    for (char32_t c = range.first; c <= range.last; ++c) characters.push_back(c);
+  }
+  return characters;
+}
+
+std::optional<CellBits> DefaultFaceGlyph(char32_t character) {
+  StartEngine();
+  return FaceGlyphMasks(std::vector<char32_t>{character})[0];
+}
+
+}  // namespace
+
+// The box drawing and geometric shapes built in are the default face's drawn
+// now, by file and (through StartEngine) as a face chosen by name would give
+// them; the face has every one of them.
+TEST_F(GlyphFaceTest, TheBuiltInFaceGlyphsAreTheDefaultFaceDrawnNow) {
+  const std::vector<char32_t> characters = FaceClassCharacters();
+  std::vector<std::optional<CellMask>> drawn;
+  ASSERT_EQ(DrawCharactersFromFont(GW_DEFAULT_FACE_FILE, characters, drawn), "");
+  ASSERT_EQ(kBuiltInFaceGlyphs.size(), characters.size());
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    ASSERT_TRUE(drawn[i]) << std::hex << static_cast<unsigned>(characters[i]);
+    EXPECT_EQ(kBuiltInFaceGlyphs[i].character, characters[i]);
+    EXPECT_TRUE(kBuiltInFaceGlyphs[i].rows == PackedRows(*drawn[i])) << std::hex << static_cast<unsigned>(characters[i]);
+  }
+  ASSERT_EQ(StartEngine(GW_DEFAULT_FACE_FILE), "");
+  const std::vector<std::optional<CellBits>> chosen = FaceGlyphMasks(characters);
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    ASSERT_TRUE(chosen[i]);
+    EXPECT_EQ(*chosen[i], CellBitsFromMask(*drawn[i])) << std::hex << static_cast<unsigned>(characters[i]);
+  }
+  ASSERT_EQ(StartEngine(), "");
+}
+
+// Shapes any rendering of the face gives: the light lines run across the
+// whole cell, the black square is solid; braille is not the face's.
+TEST_F(GlyphFaceTest, FaceGlyphsHaveTheirShapes) {
+  const auto row_of = [](const CellBits& bits, int y) { return CellRowOf(bits, y); };
+  const CellBits horizontal = *DefaultFaceGlyph(0x2500), vertical = *DefaultFaceGlyph(0x2502);
+  int full_rows = 0;
+  for (int y = 0; y < CELL_HEIGHT; ++y) full_rows += row_of(horizontal, y) == 0xFF;
+  EXPECT_GE(full_rows, 1);
+  std::uint8_t column = 0xFF;
+  for (int y = 0; y < CELL_HEIGHT; ++y) column &= row_of(vertical, y);
+  EXPECT_NE(column, 0) << "a column inked in every row";
+  const CellBits square = *DefaultFaceGlyph(0x25A0);
+  EXPECT_GE(std::popcount(square.low) + std::popcount(square.high), 25);
+  EXPECT_FALSE(DefaultFaceGlyph(0x2800)) << "DejaVu Sans Mono has no braille";
+  EXPECT_FALSE(DefaultFaceGlyph(0x6F22));
+}

@@ -121,7 +121,7 @@ TEST_F(PictureConversionTest, InvertedIsThePlainConversionOfTheInvertedPicture) 
     std::string error;
     const std::optional<PictureText> text = ConvertPicture(source, settings, GlyphMatcher(table_), error);
     ASSERT_TRUE(text) << error;
-    EXPECT_EQ(text->text, PlainText(inverted, threshold, table_)) << "threshold " << threshold;
+    EXPECT_EQ(CodeText(text->glyphs), PlainText(inverted, threshold, table_)) << "threshold " << threshold;
   }
 }
 
@@ -155,12 +155,12 @@ TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodC
           TestSource colors(picture);
           const std::optional<PictureText> text = ConvertPicture(colors, settings, GlyphMatcher(table_), error);
           ASSERT_TRUE(text) << error;
-          EXPECT_EQ(text->text, expected) << where << " from colors";
+          EXPECT_EQ(CodeText(text->glyphs), expected) << where << " from colors";
           for (const int band : {5, 13, 26, 100}) {
             BgrTestSource bytes(picture, band);
             const std::optional<PictureText> decoded = ConvertPicture(bytes, settings, GlyphMatcher(table_), error);
             ASSERT_TRUE(decoded) << error;
-            EXPECT_EQ(decoded->text, expected) << where << " from bytes in bands of " << band;
+            EXPECT_EQ(CodeText(decoded->glyphs), expected) << where << " from bytes in bands of " << band;
           }
         }
       }
@@ -187,7 +187,7 @@ TEST_F(PictureConversionTest, AutomaticThresholdIsOtsusAndConvertsAtIt) {
       const std::string where = std::to_string(picture.width) + "x" + std::to_string(picture.height) +
                                 (invert ? " inverted" : "");
       EXPECT_EQ(text->threshold, BruteForceOtsu(seen.pixels)) << where;
-      EXPECT_EQ(text->text, PlainText(seen, text->threshold, table_)) << where;
+      EXPECT_EQ(CodeText(text->glyphs), PlainText(seen, text->threshold, table_)) << where;
     }
   }
 }
@@ -249,10 +249,10 @@ TEST_F(PictureConversionTest, ACharacterSetKeepsToItsCodes) {
     const std::optional<PictureText> text = ConvertPicture(source, {}, GlyphMatcher(table_, allowed), error);
     ASSERT_TRUE(text) << error;
     const std::size_t row_length = static_cast<std::size_t>(text->cells_per_row) + 2;
-    ASSERT_EQ(text->text.size() % row_length, 0u);
-    for (std::size_t i = 0; i < text->text.size(); ++i) {
+    ASSERT_EQ(text->glyphs.size() % row_length, 0u);
+    for (std::size_t i = 0; i < text->glyphs.size(); ++i) {
       if (i % row_length >= static_cast<std::size_t>(text->cells_per_row)) continue;  // CR LF
-      EXPECT_TRUE(allowed[static_cast<unsigned char>(text->text[i])]) << "code " << int(static_cast<unsigned char>(text->text[i]));
+      EXPECT_TRUE(allowed[text->glyphs[i]]) << "code " << int(text->glyphs[i]);
     }
   }
 }
@@ -286,7 +286,7 @@ TEST_F(PictureConversionTest, AskedColumnsAndRowsComeOutExactlyOnPicturesOfEvery
         EXPECT_LE(rows, size.rows) << where;
         EXPECT_TRUE(text->cells_per_row == size.columns || rows == size.rows) << where << ": neither side fills";
       }
-      EXPECT_EQ(text->text.size(), ConvertedTextLength(text->width, text->height)) << where;
+      EXPECT_EQ(text->glyphs.size(), ConvertedTextLength(text->width, text->height)) << where;
     }
   }
 }

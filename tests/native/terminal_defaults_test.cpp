@@ -92,7 +92,7 @@ struct DefaultsCase {
   std::vector<std::string> args;
   OutputTerminal terminal;
   std::string error;  // "" when the options are good
-  CharacterSet character_set = CharacterSet::kAll;
+  const char* symbols = "all";  // the set the options hold, as --symbols would name it
   TextSize size;
 };
 
@@ -111,7 +111,9 @@ TEST_P(TerminalDefaultsTest, FillWhatTheCommandLineLeavesOpen) {
   ASSERT_EQ(ReadConvertOptions(parsed, options), "");
   EXPECT_EQ(ReadTerminalDefaults(parsed, c.terminal, options), c.error);
   if (!c.error.empty()) return;
-  EXPECT_EQ(options.character_set, c.character_set);
+  SymbolSet expected;
+  ASSERT_EQ(ReadSymbolSet(c.symbols, expected), "");
+  EXPECT_EQ(options.symbols, expected);
   EXPECT_EQ(options.picture.size.columns, c.size.columns);
   EXPECT_EQ(options.picture.size.rows, c.size.rows);
   EXPECT_EQ(options.picture.size.shrink_only, c.size.shrink_only);
@@ -120,27 +122,28 @@ TEST_P(TerminalDefaultsTest, FillWhatTheCommandLineLeavesOpen) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerminalDefaultsTest,
     testing::Values(
-        DefaultsCase{"terminal", {}, {true, kTerminal}, "", kTerminalCharacterSet, kFitted},
-        DefaultsCase{"terminal_of_unknown_size", {}, {true, {}}, "", kTerminalCharacterSet, {}},
-        DefaultsCase{"pipe_or_file", {}, {false, {}}, "", CharacterSet::kAll, {}},
-        DefaultsCase{"full_size", {"--full-size"}, {true, kTerminal}, "", kTerminalCharacterSet, {}},
-        DefaultsCase{"columns", {"--columns", "50"}, {true, kTerminal}, "", kTerminalCharacterSet, {50, 0}},
-        DefaultsCase{"rows", {"--rows", "5"}, {true, kTerminal}, "", kTerminalCharacterSet, {0, 5}},
-        DefaultsCase{"size", {"--size", "30x9"}, {true, kTerminal}, "", kTerminalCharacterSet, {30, 9}},
-        DefaultsCase{"charset_given", {"--charset", "all"}, {true, kTerminal}, "", CharacterSet::kAll, kFitted},
-        DefaultsCase{"ascii_given", {"--charset", "ascii"}, {false, {}}, "", CharacterSet::kAscii, {}},
-        DefaultsCase{"full_size_into_a_file", {"--full-size"}, {false, {}}, "", CharacterSet::kAll, {}},
+        DefaultsCase{"terminal", {}, {true, kTerminal}, "", kTerminalSymbols, kFitted},
+        DefaultsCase{"terminal_of_unknown_size", {}, {true, {}}, "", kTerminalSymbols, {}},
+        DefaultsCase{"pipe_or_file", {}, {false, {}}, "", "all", {}},
+        DefaultsCase{"full_size", {"--full-size"}, {true, kTerminal}, "", kTerminalSymbols, {}},
+        DefaultsCase{"columns", {"--columns", "50"}, {true, kTerminal}, "", kTerminalSymbols, {50, 0}},
+        DefaultsCase{"rows", {"--rows", "5"}, {true, kTerminal}, "", kTerminalSymbols, {0, 5}},
+        DefaultsCase{"size", {"--size", "30x9"}, {true, kTerminal}, "", kTerminalSymbols, {30, 9}},
+        DefaultsCase{"charset_given", {"--charset", "all"}, {true, kTerminal}, "", "all", kFitted},
+        DefaultsCase{"symbols_given", {"--symbols", "blocks"}, {true, kTerminal}, "", "blocks", kFitted},
+        DefaultsCase{"ascii_given", {"--charset", "ascii"}, {false, {}}, "", "ascii", {}},
+        DefaultsCase{"full_size_into_a_file", {"--full-size"}, {false, {}}, "", "all", {}},
         DefaultsCase{"full_size_and_columns",
                      {"--full-size", "--columns", "5"},
                      {false, {}},
                      "--full-size cannot be given with --size, --columns or --rows",
-                     CharacterSet::kAll,
+                     "all",
                      {}},
         DefaultsCase{"full_size_and_size",
                      {"--size", "4x4", "--full-size"},
                      {true, kTerminal},
                      "--full-size cannot be given with --size, --columns or --rows",
-                     CharacterSet::kAll,
+                     "all",
                      {}}),
     [](const testing::TestParamInfo<DefaultsCase>& info) { return info.param.name; });
 

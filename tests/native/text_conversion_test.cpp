@@ -136,10 +136,10 @@ TEST(TextConversion, InvertedRuleInvertsOnlyThePicturesOwnRows) {
     const std::string expected = ReferenceConversion(seen, threshold, table);
     StreamingTextConversion colors(width, height, InkRule{threshold, true}, matcher);
     colors.TakeRows(0, given, picture.pixels.data());
-    EXPECT_EQ(colors.Finish().text, expected) << "colors at " << threshold;
+    EXPECT_EQ(CodeText(colors.Finish().glyphs), expected) << "colors at " << threshold;
     StreamingTextConversion decoded(width, height, InkRule{threshold, true}, matcher);
     decoded.TakeBgrRows(0, given, bytes.data(), std::size_t{3} * width);
-    EXPECT_EQ(decoded.Finish().text, expected) << "bytes at " << threshold;
+    EXPECT_EQ(CodeText(decoded.Finish().glyphs), expected) << "bytes at " << threshold;
   }
 }
 

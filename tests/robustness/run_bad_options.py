@@ -41,6 +41,19 @@ CASES = [
     ("size and columns", ["convert", "--size", "80x40", "--columns", "80", "PIC"], 2, "--size cannot"),
     ("full size and rows", ["convert", "--full-size", "--rows", "40", "PIC"], 2, "--full-size cannot"),
     ("charset unknown", ["convert", "--charset", "latin", "PIC"], 2, "--charset must be one of"),
+    ("symbols unknown class", ["convert", "--symbols", "ascii+emoji", "PIC"], 2, "'emoji' is not a class"),
+    ("symbols in capitals", ["convert", "--symbols", "ASCII", "PIC"], 2, "'ASCII' is not a class"),
+    ("symbols sign doubled", ["convert", "--symbols", "ascii++blocks", "PIC"], 2, "classes joined by + or -"),
+    ("symbols sign last", ["convert", "--symbols", "ascii-", "PIC"], 2, "classes joined by + or -"),
+    ("symbols empty", ["convert", "--symbols", "", "PIC"], 2, "--symbols needs a value"),
+    ("symbols leave nothing", ["convert", "--symbols", "blocks-blocks", "PIC"], 2, "leaves no character"),
+    ("symbols and charset", ["convert", "--symbols", "ascii", "--charset", "ascii", "PIC"], 2, "exclude each other"),
+    ("symbols and chars", ["convert", "--symbols", "ascii", "--chars", "ab", "PIC"], 2, "exclude each other"),
+    ("chars control character", ["convert", "--chars", "a\tb", "PIC"], 2, "U+0009 is a control character"),
+    ("symbols in cp1252", ["convert", "--symbols", "ascii+blocks", "--encoding", "cp1252", "PIC"], 2,
+     "--encoding cp1252 cannot write U+2580"),
+    ("masks unknown class", ["masks", "--symbols", "latin"], 2, "'latin' is not a class"),
+    ("masks symbols and chars", ["masks", "--symbols", "ascii", "--chars", "a"], 2, "exclude each other"),
     ("encoding unknown", ["convert", "--encoding", "latin1", "PIC"], 2, "--encoding must be one of"),
     ("newline unknown", ["convert", "--newline", "cr", "PIC"], 2, "--newline must be one of"),
     ("format unknown", ["convert", "--format", "gif", "PIC"], 2, "--format must be one of"),
@@ -79,6 +92,11 @@ NATIVE_CASES = [
     ("font file damaged", ["convert", "--font", "BADFONT", "--output", "OUT", "PIC"], 1, "BADFONT"),
     ("font file of text", ["convert", "--font", "FILE", "--output", "OUT", "PIC"], 1, "FILE"),
     ("font missing file", ["masks", "--font", "WORK/none.ttf"], 1, "none.ttf"),
+    # The Windows build reads its arguments in the ANSI code page: UTF-8 ones only natively.
+    ("chars not UTF-8", ["convert", "--chars", "a\udcffb", "PIC"], 2, "--chars must be UTF-8 text"),
+    ("chars the face lacks", ["convert", "--chars", "a\u6f22", "--output", "OUT", "PIC"], 2,
+     "the glyph face has no glyph for U+6F22"),
+    ("chars the face lacks, masks", ["masks", "--chars", "\u6f22"], 2, "no glyph for U+6F22"),
 ]
 
 

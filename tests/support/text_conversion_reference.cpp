@@ -16,5 +16,6 @@ ConversionResult ConvertPixelsToText(int width, int height, int threshold, const
     }
     builder.EndRow();
   }
-  return builder.Finish();
+  GlyphConversionResult result = builder.Finish();
+  return {CodeText(result.glyphs), result.progress};
 }

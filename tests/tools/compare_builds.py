@@ -110,6 +110,15 @@ class Build:
         return ["--encoding", "cp1252", "--newline", "crlf"] if self.native else []
 
 
+# Conversions of the rose photo with sets beyond code page 1252, plain and in colour.
+SYMBOL_CONVERSIONS = [
+    ("ascii+blocks+braille", ["--columns", "120"]),
+    ("all+box+geometric", []),
+    ("blocks", ["--columns", "100", "--color", "truecolor", "--color-cells", "fgbg"]),
+    ("braille", ["--columns", "100", "--color", "256", "--color-cells", "fg"]),
+]
+
+
 def lf(data):
     return data.replace(b"\r\n", b"\n")
 
@@ -126,13 +135,45 @@ def compare_masks(builds):
             return 1
         tables.append(lines)
     codes = [i + 1 for i, (a, b) in enumerate(zip(*tables)) if a != b]
+    failed = compare_symbol_masks(builds)
     if not codes:
         print("ok   masks: 255 codes identical")
-        return 0
+        return failed
     print("FAIL masks: %d codes differ: %s" % (len(codes), codes[:40]))
     for code in codes[:8]:
         print("     code %d (0x%02X): %s | %s" % (code, code, builds[0].name, builds[1].name))
         cells = [t[code - 1].decode().replace("0", ".").replace("1", "#") for t in tables]
+        for y in range(13):
+            print("       %s | %s" % tuple(c[y * 8:y * 8 + 8] for c in cells))
+    return 1
+
+
+# Every class beyond code page 1252: block elements and braille drawn by rule,
+# box drawing and geometric shapes from the face (GDI's Unicode text output
+# on Windows, FreeType natively).
+SYMBOL_CLASSES = "blocks+braille+box+geometric"
+
+
+def compare_symbol_masks(builds):
+    """Failure count (0 or 1) of `masks --symbols SYMBOL_CLASSES`; draws up to 8 that differ."""
+    tables = []
+    for build in builds:
+        ran = build.run(["masks", "--symbols", SYMBOL_CLASSES] + build.font)
+        lines = lf(ran.out).decode(errors="replace").split("\n")[:-1]
+        if ran.code != 0 or not lines:
+            print("FAIL masks --symbols %s: %s gave exit %s: %s" % (
+                SYMBOL_CLASSES, build.name, ran.code, ran.err.decode(errors="replace").strip()[:300]))
+            return 1
+        tables.append(dict(line.split(" ") for line in lines))
+    if tables[0] == tables[1]:
+        print("ok   masks --symbols %s: %d characters identical" % (SYMBOL_CLASSES, len(tables[0])))
+        return 0
+    names = sorted(set(tables[0]) | set(tables[1]))
+    differ = [n for n in names if tables[0].get(n) != tables[1].get(n)]
+    print("FAIL masks --symbols %s: %d characters differ: %s" % (SYMBOL_CLASSES, len(differ), differ[:40]))
+    for name in differ[:8]:
+        print("     %s: %s | %s" % (name, builds[0].name, builds[1].name))
+        cells = [t.get(name, "-" * 104).replace("0", ".").replace("1", "#") for t in tables]
         for y in range(13):
             print("       %s | %s" % tuple(c[y * 8:y * 8 + 8] for c in cells))
     return 1
@@ -273,8 +314,12 @@ def main():
     number = {id(case): i for i, case in enumerate(cases)}
     conversions = [(case, "%d" % number[id(case)], []) for case in converted]
     conversions += [(by_name[THRESHOLD_PHOTO], "t%d" % t, ["--threshold", str(t)]) for t in THRESHOLDS]
+    # Symbols beyond code page 1252, in UTF-8 on both (each build's text options given).
+    conversions += [(by_name[THRESHOLD_PHOTO], "s%d" % i, ["--symbols", symbols, "--encoding", "utf-8",
+                                                          "--newline", "crlf"] + extra)
+                    for i, (symbols, extra) in enumerate(SYMBOL_CONVERSIONS)]
     for case, out, options in conversions:
-        runs = [build.run(["convert"] + build.convert_args() + options +
+        runs = [build.run(["convert"] + (build.convert_args() if "--symbols" not in options else []) + options +
                           ["--output", "%s/%s.txt" % (build.name, out), case.relative], cwd=work)
                 for build in builds]
         problem = same_run(runs, "convert %s %s" % (" ".join(options), case.name))
@@ -298,6 +343,10 @@ def main():
         ok, what = same_file(builds, "t%d.txt" % t, True)
         failed += not ok
         print("%-4s %-48s convert: %s" % ("ok" if ok else "FAIL", "--threshold %d %s" % (t, THRESHOLD_PHOTO), what))
+    for i, (symbols, extra) in enumerate(SYMBOL_CONVERSIONS):
+        ok, what = same_file(builds, "s%d.txt" % i, True)
+        failed += not ok
+        print("%-4s %-48s convert: %s" % ("ok" if ok else "FAIL", "--symbols %s %s" % (symbols, " ".join(extra)), what))
 
     failed += compare_colors(builds, converted, work)
 

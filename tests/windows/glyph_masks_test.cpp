@@ -6,40 +6,14 @@
 #include "engine/glyph_masks.h"
 #include "imaging/drawing.h"
 #include "imaging/image_slots.h"
+#include "tests/windows/independent_glyph.h"
 
 namespace {
 
-// Renders one code into a fresh 8 x 13 DIB section, black on white, and marks pure black pixels.
+// One code through the ANSI text output.
 CellMask RenderIndependently(HFONT font, int code) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = CELL_WIDTH;
-  info.bmiHeader.biHeight = -CELL_HEIGHT;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
-  HGDIOBJ old_font = SelectObject(dc, font);
-  RECT all{0, 0, CELL_WIDTH, CELL_HEIGHT};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  SetTextColor(dc, 0);
-  SetBkColor(dc, 0xFFFFFF);
-  SetBkMode(dc, OPAQUE);
-  SetTextAlign(dc, TA_LEFT | TA_TOP);
   const char text = static_cast<char>(code);
-  TextOutA(dc, 0, 0, &text, 1);
-  GdiFlush();
-  CellMask mask{};
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  for (int j = 0; j < CELL_PIXELS; ++j) mask[j] = (pixels[j] & 0xFFFFFFu) == 0 ? 1 : 0;
-  SelectObject(dc, old_font);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return mask;
+  return RenderIndependently(font, [&](HDC dc) { TextOutA(dc, 0, 0, &text, 1); });
 }
 
 class GlyphMaskTableTest : public ::testing::Test {

@@ -1,0 +1,15 @@
+#pragma once
+// The masks of characters outside code page 1252 (the glyph mask table holds
+// the page's) in the glyph face the engine started with, drawn by the same
+// rule as the table: natively the built-in glyphs of the default face or
+// FreeType with a face chosen by name, in the Windows build GDI's Unicode
+// text output in the glyph font. Block elements and braille patterns are
+// not the face's (rule_glyphs.h).
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/cell_bits.h"
+
+// One mask a character; nothing for a character the face has no glyph for.
+std::vector<std::optional<CellBits>> FaceGlyphMasks(std::span<const char32_t> characters);
