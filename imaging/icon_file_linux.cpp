@@ -184,8 +184,9 @@ std::optional<LoadedPicture> DrawPngImage(const OpenFile& file, std::uint32_t of
     return std::nullopt;
   }
   // The loader expands a transparent color into alpha only for a palette or
-  // fewer than 8 bits; its 24-bit rows are packed without the padding a
-  // bitmap's rows have, so only a width of a multiple of 4 reads straight.
+  // fewer than 8 bits. Its 24-bit rows are red, green, blue, taken as a
+  // bitmap's blue, green, red, and packed without a bitmap's padding: only a
+  // width of a multiple of 4 reads straight, with red and blue swapped.
   const bool alpha = rows->channels == 4 &&
                      (color_type == kColorAlpha || color_type == kGreyAlpha || color_type == kPalette || bit_depth < 8);
   if (!alpha && rows->width % 4 != 0) return std::nullopt;
@@ -199,7 +200,11 @@ std::optional<LoadedPicture> DrawPngImage(const OpenFile& file, std::uint32_t of
   for (int y = 0; y < rows->height; ++y) {
     for (int x = 0; x < rows->width; ++x) {
       const std::uint8_t* p = pixel(x, y);
-      picture.pixels.push_back(blended ? BlendedOnWhite(p[0], p[1], p[2], p[3]) : MakeColor(p[0], p[1], p[2]));
+      if (!alpha) {
+        picture.pixels.push_back(MakeColor(p[2], p[1], p[0]));
+      } else {
+        picture.pixels.push_back(blended ? BlendedOnWhite(p[0], p[1], p[2], p[3]) : MakeColor(p[0], p[1], p[2]));
+      }
     }
   }
   return picture;

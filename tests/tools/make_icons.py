@@ -156,6 +156,7 @@ def icons():
         ("256x256-8bit.ico", icon_file([bmp_entry(256, 256, 8, index_pattern(256), mask=checks, palette=GREYS)]), True),
         ("png-rgba-16.ico", icon_file([png_entry(16, 16, 6, rgba_pattern)]), True),
         ("png-rgb-16.ico", icon_file([png_entry(16, 16, 2, rgb_pattern)]), True),
+        ("png-rgb-12x6.ico", icon_file([png_entry(12, 6, 2, rgb_pattern)]), True),
         ("png-palette-alpha-20.ico", icon_file([png_entry(20, 20, 3, index_pattern(4),
                                                           palette=[(255, 0, 0), (0, 0, 0), (255, 255, 255), (0, 90, 200)],
                                                           transparent=bytes((255, 0, 128)))]), True),
@@ -202,6 +203,8 @@ def icons():
         ("short-color-table.ico", icon_file([bmp_entry(16, 16, 4, index_pattern(16), palette=SIXTEEN[:3])])),
         ("png-16bit.ico", icon_file([(8, 8, 32, png_image(8, 8, 2, lambda x, y: (0, x * 30, 0, y * 30, 0, 99),
                                                           bit_depth=16))])),
+        # Read by the Windows build with its rows skewed: the loader packs them without padding.
+        ("png-rgb-10x10.ico", icon_file([png_entry(10, 10, 2, rgb_pattern)])),
         ("png-cut.ico", icon_file([png_entry(16, 16, 6, rgba_pattern)])[:80]),
     ]
     return one + several + [(name, data, False) for name, data in damaged]
