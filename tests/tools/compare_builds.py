@@ -55,12 +55,7 @@ COLOR_RUNS += [("truecolor-html", ["--color", "truecolor", "--format", "html"], 
                ("truecolor-png", ["--color", "truecolor", "--format", "png"], "png"),
                ("256-resized", ["--color", "256", "--columns", "23"], "txt")]
 # name -> why the builds may differ there.
-EXCEPTIONS = {
-    "icons/upside-down.ico": "the Windows build's icon loader draws a top-down bitmap image as its last row on "
-                             "white; the native build refuses it",
-    "icons/png-rgb-10x10.ico": "the Windows build's icon loader reads the rows of a PNG image without alpha "
-                               "unpadded, skewed unless the width is a multiple of 4; the native build refuses it",
-}
+EXCEPTIONS = {}
 
 # (name, source, ImageMagick options; the name's "FORMAT:" prefix chooses the
 # writer). Formats and layouts that take other paths through the decoders

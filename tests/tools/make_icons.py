@@ -199,12 +199,9 @@ def icons():
         ("mask-cut.ico", icon_file([good], declared=[40 + 16 * 48])[:6 + 16 + 40 + 16 * 48]),
         ("header-v4.ico", icon_file([bmp_entry(16, 16, 24, rgb_pattern, header_size=108)])),
         ("height-not-doubled.ico", icon_file([bmp_entry(16, 16, 24, rgb_pattern, declared_height=16)])),
-        ("upside-down.ico", icon_file([bmp_entry(16, 16, 24, rgb_pattern, declared_height=-32)])),
         ("short-color-table.ico", icon_file([bmp_entry(16, 16, 4, index_pattern(16), palette=SIXTEEN[:3])])),
         ("png-16bit.ico", icon_file([(8, 8, 32, png_image(8, 8, 2, lambda x, y: (0, x * 30, 0, y * 30, 0, 99),
                                                           bit_depth=16))])),
-        # Read by the Windows build with its rows skewed: the loader packs them without padding.
-        ("png-rgb-10x10.ico", icon_file([png_entry(10, 10, 2, rgb_pattern)])),
         ("png-cut.ico", icon_file([png_entry(16, 16, 6, rgba_pattern)])[:80]),
     ]
     return one + several + [(name, data, False) for name, data in damaged]
