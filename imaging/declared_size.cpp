@@ -4,15 +4,11 @@
 #include <array>
 #include <vector>
 
+#include "imaging/byte_fields.h"
 #include "imaging/pixel_buffer.h"
 
 namespace {
 
-std::uint32_t Little16(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
-std::uint32_t Little32(const std::uint8_t* p) { return Little16(p) | Little16(p + 2) << 16; }
-std::uint32_t Big32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
 // A signed 32-bit field's magnitude; INT32_MIN included.
 std::uint32_t Magnitude32(const std::uint8_t* p) {
   const std::uint32_t v = Little32(p);
@@ -31,15 +27,7 @@ bool DibTooLarge(const std::uint8_t* header, std::uint32_t height_divisor) {
   return false;
 }
 
-constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-
 constexpr std::size_t kFileHeaderSize = 14;  // BITMAPFILEHEADER
-
-// True when the file has at least `size` bytes.
-bool FileHolds(const ReadFileBytes& read, std::uint64_t size) {
-  std::array<std::uint8_t, 1> last{};
-  return size == 0 || read(size - 1, last);
-}
 
 bool BitmapLayoutIsSound(const ReadFileBytes& read) {
   // The file header and the info header up to its color count.
@@ -116,6 +104,11 @@ bool GifFrameTooLarge(const ReadFileBytes& read, std::uint64_t max_pixels) {
 }
 
 }  // namespace
+
+bool FileHolds(const ReadFileBytes& read, std::uint64_t size) {
+  std::array<std::uint8_t, 1> last{};
+  return size == 0 || read(size - 1, last);
+}
 
 bool BitmapFileTooLarge(const ReadFileBytes& read) {
   std::array<std::uint8_t, 12> header{};  // the header's size and the two sides

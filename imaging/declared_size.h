@@ -4,6 +4,7 @@
 // declares (a 118-byte bitmap file declaring 20000 x 15000 pixels becomes a
 // 1.2 GB bitmap), and Wine's icon loader crashes on an icon whose PNG image
 // declares 100000 x 100000.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,12 @@
 // Reads out.size() bytes at `offset` of the file; false when the file has
 // fewer bytes there.
 using ReadFileBytes = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
+
+// True when the file has at least `size` bytes.
+bool FileHolds(const ReadFileBytes& read, std::uint64_t size);
+
+// The first bytes of a PNG file, which an icon's image may be.
+constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // True when a bitmap file ("BM") declares a picture larger than can be loaded
 // (see kMaxImagePixels). A header that cannot be read here counts as not too

@@ -11,14 +11,16 @@
 
 #include "imaging/declared_size.h"
 #include "imaging/file_handle.h"
+#include "imaging/icon_on_white.h"
 #include "imaging/pixel_buffer.h"
 #include "imaging/shared_library_linux.h"
 
 namespace {
 
 // Raster formats only: a vector format (SVG) draws at a size of its own
-// choosing and may refer to other files.
-constexpr std::array<std::string_view, 7> kReadFormats = {"bmp", "ico", "gif", "tiff", "webp", "pnm", "tga"};
+// choosing and may refer to other files. Icons are read one image at a time
+// (icon_file_linux.cpp), never whole.
+constexpr std::array<std::string_view, 6> kReadFormats = {"bmp", "gif", "tiff", "webp", "pnm", "tga"};
 
 // The library and the GLib it brings cost several milliseconds of start-up
 // in every process, while most pictures never need it: it is opened the
@@ -28,7 +30,8 @@ constexpr std::array<std::string_view, 7> kReadFormats = {"bmp", "ico", "gif", "
   F(gdk_pixbuf_get_file_info) F(gdk_pixbuf_format_get_name) F(gdk_pixbuf_new_from_file) F(gdk_pixbuf_get_width) \
   F(gdk_pixbuf_get_height) F(gdk_pixbuf_get_n_channels) F(gdk_pixbuf_get_bits_per_sample)                      \
   F(gdk_pixbuf_get_has_alpha) F(gdk_pixbuf_get_rowstride) F(gdk_pixbuf_read_pixels) F(g_object_unref) F(g_free)  \
-  F(g_error_free)
+  F(g_error_free) F(gdk_pixbuf_loader_new_with_type) F(gdk_pixbuf_loader_write) F(gdk_pixbuf_loader_close)          \
+  F(gdk_pixbuf_loader_get_pixbuf)
 
 struct PixbufFunctions {
   GW_PIXBUF_FUNCTIONS(GW_DECLARE_SHARED_FUNCTION)
@@ -109,11 +112,66 @@ std::optional<LoadedPicture> LoadDesktopImage(const std::string& path, Transpare
     const guchar* p = rows + y * stride;
     for (int x = 0; x < width; ++x, p += channels) {
       if (blend) {
-        *out++ = MakeColor(OnWhite(p[0], p[3]), OnWhite(p[1], p[3]), OnWhite(p[2], p[3]));
+        *out++ = BlendedOnWhite(p[0], p[1], p[2], p[3]);
       } else {
         *out++ = MakeColor(p[0], p[1], p[2]);
       }
     }
   }
   return picture;
+}
+
+struct DesktopImageDecoder::Loader {
+  GdkPixbufLoader* loader = nullptr;
+  bool failed = false;
+  bool closed = false;
+};
+
+DesktopImageDecoder::DesktopImageDecoder(const char* format) : loader_(std::make_unique<Loader>()) {
+  const PixbufFunctions* library = Pixbuf();
+  GError* error = nullptr;
+  if (library) loader_->loader = library->gdk_pixbuf_loader_new_with_type(format, &error);
+  if (error) library->g_error_free(error);
+  loader_->failed = loader_->loader == nullptr;
+}
+
+DesktopImageDecoder::~DesktopImageDecoder() {
+  if (loader_->loader) {
+    // A loader is closed before it goes, whatever became of its bytes.
+    if (!loader_->closed) {
+      GError* error = nullptr;
+      Pixbuf()->gdk_pixbuf_loader_close(loader_->loader, &error);
+      if (error) Pixbuf()->g_error_free(error);
+    }
+    Pixbuf()->g_object_unref(loader_->loader);
+  }
+}
+
+bool DesktopImageDecoder::Write(std::span<const std::uint8_t> bytes) {
+  if (loader_->failed || loader_->closed) return false;
+  GError* error = nullptr;
+  if (!bytes.empty() && !Pixbuf()->gdk_pixbuf_loader_write(loader_->loader, bytes.data(), bytes.size(), &error)) {
+    loader_->failed = true;
+  }
+  if (error) Pixbuf()->g_error_free(error);
+  return !loader_->failed;
+}
+
+std::optional<DecodedRows> DesktopImageDecoder::Finish() {
+  if (loader_->failed || loader_->closed) return std::nullopt;
+  const PixbufFunctions* library = Pixbuf();
+  GError* error = nullptr;
+  loader_->closed = true;
+  const bool closed = library->gdk_pixbuf_loader_close(loader_->loader, &error);
+  if (error) library->g_error_free(error);
+  GdkPixbuf* pixbuf = closed ? library->gdk_pixbuf_loader_get_pixbuf(loader_->loader) : nullptr;
+  if (!pixbuf || library->gdk_pixbuf_get_bits_per_sample(pixbuf) != 8) return std::nullopt;
+  DecodedRows rows;
+  rows.width = library->gdk_pixbuf_get_width(pixbuf);
+  rows.height = library->gdk_pixbuf_get_height(pixbuf);
+  rows.channels = library->gdk_pixbuf_get_n_channels(pixbuf);
+  rows.stride = static_cast<std::size_t>(library->gdk_pixbuf_get_rowstride(pixbuf));
+  rows.pixels = library->gdk_pixbuf_read_pixels(pixbuf);
+  if (rows.width <= 0 || rows.height <= 0 || rows.channels < 3 || rows.channels > 4 || !rows.pixels) return std::nullopt;
+  return rows;
 }

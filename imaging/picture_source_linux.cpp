@@ -1,7 +1,8 @@
 // Pictures are recognised by content as the Windows build recognises them:
-// a bitmap file goes to the desktop image library only, an icon file to it
-// first, everything else to the project's decoders (JPEG, then PNG), and
-// what they do not take to the library's other formats.
+// a bitmap file goes to the desktop image library only, an icon or cursor
+// file to the image its icon loader would take first (icon_file_linux.h),
+// everything else to the project's decoders (JPEG, then PNG), and what they
+// do not take to the library's other formats.
 #include "imaging/picture_source.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "imaging/decoder_registry.h"
 #include "imaging/desktop_image_linux.h"
 #include "imaging/file_handle.h"
+#include "imaging/icon_file_linux.h"
 #include "imaging/pixel_buffer.h"
 
 namespace {
@@ -138,7 +140,7 @@ std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const Decode
     case FileStart::Bitmap:
       return FromLibrary(path, Transparency::kIgnored);
     case FileStart::Icon:
-      if (auto icon = FromLibrary(path, Transparency::kOnWhite)) return icon;
+      if (std::optional<LoadedPicture> icon = LoadIconFile(path)) return std::make_unique<StoredPicture>(std::move(*icon));
       return FromDecoders(path, reduction);
     case FileStart::OversizedIcon:
       return FromDecoders(path, reduction);

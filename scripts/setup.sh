@@ -51,6 +51,9 @@ packages=(
   clang libclang-rt-14-dev
   # Independent image tools the tests compare against
   imagemagick libpng-tools libjpeg-turbo-progs netpbm
+  # Icons of several images and depths, some stored as PNG, for the builds'
+  # comparison (the installer icons of NSIS)
+  nsis-common
   python3
   # The benchmark's art score and its test (Debian's interpreter, /usr/bin/python3)
   python3-numpy python3-pil

@@ -1,7 +1,8 @@
 // libFuzzer target: the native build's way into a picture for what the
 // project's decoders do not read: recognition by content, the declared-size
-// checks of bitmap and icon files, and the desktop image library (bitmaps,
-// icons, GIF, TIFF, ...), through the console program's picture source. The
+// checks of bitmap and icon files, the choice of an icon's image, and the
+// desktop image library (bitmaps, icons, GIF, TIFF, ...), through the console
+// program's picture source. The
 // library is not instrumented: the fuzzer is guided by our code only, and a
 // fault inside the library still shows.
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -14,10 +15,12 @@
 #include <cstring>
 #include <span>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "imaging/declared_size.h"
 #include "imaging/decoder_registry.h"
+#include "imaging/icon_directory.h"
 #include "imaging/jpeg_decoder.h"
 #include "imaging/picture_source.h"
 #include "imaging/png_decoder.h"
@@ -54,7 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // (it allocates for some others even then). Those others go straight to
   // the picture source, which must refuse them without the library
   // allocating what they declare.
-  if (DeclaredLayoutIsSound(read_input)) {
+  // An icon's image is chosen as the Windows build's loader chooses it; the
+  // library never sees the others, nor the size it would have taken itself.
+  const bool icon_file = size >= 4 && data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0;
+  if (icon_file) {
+    const std::optional<IconEntry> icon = ChooseIconEntry(read_input);
+    if (icon && std::uint64_t(icon->width > 0 ? icon->width : 0) * std::uint64_t(icon->height > 0 ? icon->height : 0) >
+                    kMaxFuzzPixels) {
+      return 0;
+    }
+  } else if (DeclaredLayoutIsSound(read_input)) {
     if (!DeclaredLayoutIsSound(read_input, kMaxFuzzPixels)) return 0;  // a GIF frame beyond the fuzzer's size
     int width = 0;
     int height = 0;

@@ -63,10 +63,13 @@ seed_jpeg() {
 }
 
 # Bitmaps of the JPEG samples and, made from them, bitmaps of every bit
-# depth, icons and a GIF and a TIFF.
+# depth, icons and a GIF and a TIFF; the icons of make_icons.py (every depth,
+# several images, PNG images, damaged directories) and nsis-common's.
 seed_desktop() {
   local out=$1 images=$src/libjpeg-turbo/testimages
   cp "$images"/*.bmp "$out"/ 2> /dev/null
+  python3 "$repo/tests/tools/make_icons.py" "$out" > /dev/null
+  cp /usr/share/nsis/Contrib/Graphics/Icons/*.ico "$out"/ 2> /dev/null
   if [ -x /usr/bin/convert ]; then
     local small=$out/small.ppm
     /usr/bin/convert "$images/testorig.ppm" -resize 40x26 "$small" 2> /dev/null

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "imaging/desktop_image_linux.h"
+#include "imaging/icon_file_linux.h"
 #include "tests/native/decoder_test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -78,15 +80,17 @@ constexpr std::size_t kMostForASmallFile = std::size_t{16} << 20;
 
 TEST(DesktopImageTest, DamagedLayoutsAreRefusedBeforeTheLibraryAllocatesWhatTheyDeclare) {
   // The files the fuzzer found or the library's sources showed (robustness.md).
+  // Icons go to the library one chosen image at a time (icon_file_linux.h).
   const char* const files[] = {
-      "bitmap-1bit-colors-ffffffff.bmp", "bitmap-24bit-pixels-4gb-in.bmp", "bitmap-header-size-ffffff28.bmp",
-      "icon-image-2gb-in.ico",           "icon-colors-2gb.ico",           "gif-frame-20000x20000.gif",
+      "bitmap-1bit-colours-ffffffff.bmp", "bitmap-24bit-pixels-4gb-in.bmp", "bitmap-header-size-ffffff28.bmp",
+      "icon-image-2gb-in.ico",           "icon-colours-2gb.ico",           "gif-frame-20000x20000.gif",
   };
-  for (const char* name : files) {
+  for (const std::string name : files) {
     const std::string path = std::string(GW_TEST_DATA_DIR) + "/fuzz/desktop/" + name;
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
     std::optional<LoadedPicture> picture;
     const std::optional<std::size_t> largest = LargestAllocationOf([&] {
-      picture = LoadDesktopImage(path, Transparency::kOnWhite);
+      picture = name.ends_with(".ico") ? LoadIconFile(path) : LoadDesktopImage(path, Transparency::kOnWhite);
     });
     EXPECT_FALSE(picture) << name;
     if (largest) {

@@ -17,7 +17,9 @@ given `--encoding cp1252 --newline crlf`, the Windows build's defaults.
 The pictures: the library samples and their variants that compare_decodes.py
 collects, and pictures made here with ImageMagick from them (JPEG of every
 kind, PNG of every color type, bitmaps of 1 to 32 bits, an icon, an odd size,
-a larger photo). Both builds run in WORK with the same relative names, so
+a larger photo), the icons of make_icons.py (one image and several, every
+depth, AND masks, alpha, PNG images, damaged directories) and the installer
+icons of Debian's nsis-common. Both builds run in WORK with the same relative names, so
 they also print the same. They must give the same exit codes, standard
 output and files; a picture both refuse counts as the same unless it is one
 that must load. --convert selection converts only a few pictures that take
@@ -43,6 +45,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import compare_decodes  # noqa: E402
 import gwtools  # noqa: E402
+import make_icons  # noqa: E402
 
 PAIRS_PER_RUN = 40  # keeps the Windows command line well below its limit
 # The color conversions compared: (label, options, result extension).
@@ -84,6 +87,9 @@ MADE = [
 # picture's pixels are compared.
 SELECTION = ["testimages/testorig.jpg", "made/orig-large.jpg", "made/orig-odd.png", "made/orig-1.bmp",
              "made/orig-24.bmp", "pngsuite/ibasn6a16.png"]
+# The installer icons of Debian's nsis-common: several images each, of 4, 8
+# and 32 bits, some stored as PNG.
+NSIS_ICONS = Path("/usr/share/nsis/Contrib/Graphics/Icons")
 THRESHOLD_PHOTO = "testimages/testorig.jpg"
 THRESHOLDS = [0, 200, 733]
 MASK_LINE = re.compile(rb"^[01]{104}$")
@@ -195,6 +201,17 @@ def made_pictures(sources, folder):
     return cases
 
 
+def icon_pictures(folder):
+    """The icons of make_icons.py (the damaged ones may load or not, alike in both
+    builds) and nsis-common's, which must load."""
+    cases = [compare_decodes.Case("icons/" + name, path, expect="reference" if must_load else "any")
+             for name, path, must_load in make_icons.write_icons(folder)]
+    nsis = sorted(NSIS_ICONS.glob("*.ico"))
+    if not nsis:
+        raise SystemExit("compare_builds: no icons in %s (Debian's nsis-common; scripts/setup.sh installs it)" % NSIS_ICONS)
+    return cases + [compare_decodes.Case("nsis/" + f.name, f) for f in nsis]
+
+
 def same_file(builds, name, must_exist):
     """(same, what) for one result file of both builds."""
     a, b = [build.folder / name for build in builds]
@@ -276,7 +293,8 @@ def main():
     work = Path(args.work).resolve()
     shutil.rmtree(work, ignore_errors=True)
     (work / "made").mkdir(parents=True)
-    cases = compare_decodes.collect(sources, work / "made") + made_pictures(sources, work / "made")
+    cases = (compare_decodes.collect(sources, work / "made") + made_pictures(sources, work / "made") +
+             icon_pictures(work / "icons"))
     # Every picture under its case name, so both builds are given (and print) the same relative path.
     for case in cases:
         case.relative = "pictures/" + case.name
