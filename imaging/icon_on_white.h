@@ -9,12 +9,6 @@
 
 #include "imaging/color.h"
 
-// A color over white by its alpha, rounded to nearest: the premultiplied
-// color plus the white left showing.
-constexpr unsigned OnWhite(unsigned component, unsigned alpha) {
-  return (component * alpha + 255u * (255u - alpha) + 127u) / 255u;
-}
-
 constexpr ColorRef BlendedOnWhite(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t alpha) {
   return MakeColor(OnWhite(red, alpha), OnWhite(green, alpha), OnWhite(blue, alpha));
 }
