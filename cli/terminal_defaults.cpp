@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "cli/color_choice.h"
+
 OutputTerminal OutputTerminalOf(const ConvertOptions& options) {
   if (!options.output.empty() || !options.output_dir.empty() || !StandardOutputIsTerminal()) return {};
-  return {true, StandardOutputTerminalSize()};
+  return {true, StandardOutputTerminalSize(), ResolveColorMode(options.color, true, EnvironmentValue)};
 }
 
 TextSize TerminalTextSize(TerminalSize terminal) {
@@ -18,7 +20,10 @@ std::string ReadTerminalDefaults(const ParsedArguments& parsed, const OutputTerm
   if (!terminal.is_terminal) return "";
   if (!parsed.Has("--symbols") && !parsed.Has("--charset") && !parsed.Has("--chars")) {
     options.symbols.clear();
-    if (std::string error = ReadSymbolSet(kTerminalSymbols, options.symbols); !error.empty()) return error;
+    const bool two_colors =
+        terminal.color != ColorMode::kNone && options.color_cells == ColorCells::kForegroundBackground;
+    const char* symbols = two_colors ? kTerminalTwoColorSymbols : kTerminalSymbols;
+    if (std::string error = ReadSymbolSet(symbols, options.symbols); !error.empty()) return error;
   }
   if (!size_given && !parsed.Has("--full-size") && terminal.size) {
     options.picture.size = TerminalTextSize(*terminal.size);

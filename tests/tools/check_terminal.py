@@ -2,7 +2,8 @@
 """`glyphwright-cli convert` on a terminal, checked from outside: on a
 pseudo-terminal of a known size, without options, the text fits the window
 (no line wider than its columns, no more lines than its rows less one), has
-no U+FFFD, and is colored as --color auto says; --full-size, --columns and
+no U+FFFD, and is colored as --color auto says (with block elements when a
+cell takes two colors); --full-size, --columns and
 --charset override; a picture smaller than the window keeps its full size;
 a terminal that says no size gets the full size. Each terminal run is held
 to the bytes of a pipe given the same choices as options. Into a pipe or
@@ -64,9 +65,11 @@ CASES = [
     ("80 x 24", BIG, (80, 24), PLAIN, [], ["--size", "80x23", "--charset", "printable"], True),
     ("200 x 60", BIG, (200, 60), PLAIN, [], ["--size", "200x59", "--charset", "printable"], True),
     ("200 x 60 truecolor", BIG, (200, 60), TRUECOLOR, [],
-     ["--size", "200x59", "--charset", "printable", "--color", "truecolor"], True),
+     ["--size", "200x59", "--symbols", "cp1252+blocks", "--color", "truecolor"], True),
     ("80 x 24 256 colors", BIG, (80, 24), {"TERM": "xterm-256color"}, [],
-     ["--size", "80x23", "--charset", "printable", "--color", "256"], True),
+     ["--size", "80x23", "--symbols", "cp1252+blocks", "--color", "256"], True),
+    ("80 x 24 256 colors, fg", BIG, (80, 24), {"TERM": "xterm-256color"}, ["--color-cells", "fg"],
+     ["--size", "80x23", "--charset", "printable", "--color", "256", "--color-cells", "fg"], True),
     ("1 x 1", BIG, (1, 1), PLAIN, [], ["--size", "1x1", "--charset", "printable"], True),
     ("2 x 2", BIG, (2, 2), PLAIN, [], ["--size", "2x1", "--charset", "printable"], True),
     ("a picture that fits", SMALL, (80, 24), PLAIN, [], ["--charset", "printable"], True),
