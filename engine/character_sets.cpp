@@ -8,15 +8,7 @@ AllowedCodes CodeRange(int first, int last) {
   return codes;
 }
 
-constexpr NamedCharacterSet kNamedSets[] = {
-    {"all", CharacterSet::kAll, "every code 1 to 255"},
-    {"printable", CharacterSet::kPrintable, "code page 1252 characters without control codes"},
-    {"ascii", CharacterSet::kAscii, "codes 32 to 126"},
-};
-
 }  // namespace
-
-std::span<const NamedCharacterSet> NamedCharacterSets() { return kNamedSets; }
 
 AllowedCodes AllowedCodesOf(CharacterSet set) {
   switch (set) {

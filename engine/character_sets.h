@@ -1,7 +1,6 @@
 #pragma once
 // Which character codes the matcher may choose.
 #include <bitset>
-#include <span>
 
 #include "engine/glyph_mask_table.h"
 
@@ -20,12 +19,3 @@ enum class CharacterSet {
 // not treat it as one, and the soft hyphen is a format character that many
 // terminals and editors draw with no width at all, which would shift a row.
 AllowedCodes AllowedCodesOf(CharacterSet set);
-
-// The sets by the names the programs offer them under (--charset, the page's
-// list), in the order they are offered; the first is the default.
-struct NamedCharacterSet {
-  const char* name;
-  CharacterSet set;
-  const char* description;
-};
-std::span<const NamedCharacterSet> NamedCharacterSets();

@@ -19,6 +19,24 @@ inline constexpr CharacterRange kGeometricShapes{0x25A0, 0x25FF};
 // The classes, in the order help texts list them.
 inline constexpr const char* kSymbolClassNames[] = {"all", "cp1252", "ascii", "blocks", "braille", "box", "geometric"};
 
+// Sets offered by name in a list (the browser page's), the first the default:
+// an expression as --symbols takes it and what it holds.
+struct OfferedSymbolSet {
+  const char* expression;
+  const char* description;
+};
+inline constexpr OfferedSymbolSet kOfferedSymbolSets[] = {
+    {"all", "every code 1 to 255 of code page 1252"},
+    {"cp1252", "code page 1252 characters without control codes"},
+    {"ascii", "codes 32 to 126"},
+    {"cp1252+blocks", "code page 1252 and block elements"},
+    {"blocks", "block elements"},
+    {"ascii+blocks+braille", "ASCII, block elements and braille"},
+    {"braille", "braille patterns"},
+    {"box", "box drawing"},
+    {"geometric", "geometric shapes"},
+};
+
 // The characters of `expression`: class names joined by '+' (added) and '-'
 // (taken away), read left to right. "" when it is good, else a one-line
 // message. `all` holds the characters of codes 1..255 of code page 1252, its

@@ -15,9 +15,10 @@
 #include "engine/art_conversion.h"
 #include "engine/black_white.h"
 #include "engine/builtin_glyph_table_linux.h"
-#include "engine/character_sets.h"
 #include "engine/glyph_matcher.h"
 #include "engine/picture_conversion.h"
+#include "engine/symbol_glyphs.h"
+#include "engine/symbol_sets.h"
 #include "engine/resampling.h"
 #include "imaging/color.h"
 #include "imaging/picture_source.h"
@@ -40,7 +41,12 @@ struct Session {
   std::vector<ColorRef> preview;  // the picture fitted into the preview box
   std::vector<ColorRef> preview_shown;
   std::optional<PictureArt> art;
-  std::map<CharacterSet, std::unique_ptr<GlyphMatcher>> matchers;
+  struct Symbols {
+    SymbolGlyphs glyphs;
+    std::unique_ptr<GlyphMatcher> matcher;
+  };
+  std::map<std::string, Symbols> symbols;  // by expression, made when first asked for
+  const GlyphList* art_glyphs = nullptr;   // the glyphs `art` is drawn with
 };
 
 Session& TheSession() {
@@ -68,23 +74,18 @@ class HeldPictureSource : public PictureSource {
   val progress_;
 };
 
-// The table's codes as the glyphs the art is drawn with (filled by Start).
-const GlyphList& TableGlyphs() {
-  static const GlyphList glyphs(TheGlyphMaskTable());
-  return glyphs;
-}
-
-const GlyphMatcher& MatcherFor(CharacterSet set) {
-  std::unique_ptr<GlyphMatcher>& matcher = TheSession().matchers[set];
-  if (!matcher) matcher = std::make_unique<GlyphMatcher>(TheGlyphMaskTable(), AllowedCodesOf(set));
-  return *matcher;
-}
-
-std::optional<CharacterSet> CharacterSetNamed(const std::string& name) {
-  for (const NamedCharacterSet& named : NamedCharacterSets()) {
-    if (name == named.name) return named.set;
-  }
-  return std::nullopt;
+// The glyphs and matcher of a symbol set (as --symbols names it); nothing,
+// with `error` set, for a set the engine cannot make.
+const Session::Symbols* SymbolsFor(const std::string& expression, std::string& error) {
+  auto found = TheSession().symbols.find(expression);
+  if (found != TheSession().symbols.end()) return &found->second;
+  SymbolSet set;
+  error = ReadSymbolSet(expression, set);
+  Session::Symbols made;
+  if (error.empty()) error = BuildSymbolGlyphs(set, MissingGlyphs::kLeaveOut, TheGlyphMaskTable(), made.glyphs);
+  if (!error.empty()) return nullptr;
+  made.matcher = std::make_unique<GlyphMatcher>(made.glyphs.list.masks, made.glyphs.candidates);
+  return &TheSession().symbols.emplace(expression, std::move(made)).first->second;
 }
 
 PictureSettings SettingsOf(const val& options) {
@@ -189,16 +190,17 @@ val AutomaticThreshold(val options) {
 val Convert(val options, val progress) {
   Session& session = TheSession();
   session.art.reset();
-  const std::optional<CharacterSet> set = CharacterSetNamed(options["charset"].as<std::string>());
-  if (!set) return Failure("unknown character set");
+  std::string error;
+  const Session::Symbols* symbols = SymbolsFor(options["symbols"].as<std::string>(), error);
+  if (!symbols) return Failure(error);
   const ArtColors colors{ColorModeNamed(options["color"].as<std::string>()),
                          options["colorCells"].as<std::string>() == "fg" ? ColorCells::kForeground
                                                                          : ColorCells::kForegroundBackground};
   PictureConversion conversion(SettingsOf(options));
   HeldPictureSource source(session, std::move(progress));
-  std::string error;
-  session.art = ConvertPictureArt(source, conversion, colors, MatcherFor(*set), TableGlyphs(), error);
+  session.art = ConvertPictureArt(source, conversion, colors, *symbols->matcher, symbols->glyphs.list, error);
   if (!session.art) return Failure(error);
+  session.art_glyphs = &symbols->glyphs.list;
   val result = val::object();
   result.set("width", session.art->width());
   result.set("height", session.art->height());
@@ -218,7 +220,7 @@ val Format(val options) {
   format.inverted = options["invert"].as<bool>();
   std::string error;
   const std::optional<ArtBytes> bytes =
-      FormatPictureArt(*session.art, format, TableGlyphs(), options["title"].as<std::string>(), error);
+      FormatPictureArt(*session.art, format, *session.art_glyphs, options["title"].as<std::string>(), error);
   if (!bytes) return Failure(error);
   // A copy the page owns: the view into memory ends with the next allocation.
   const val view(emscripten::typed_memory_view(bytes->bytes.size(),
@@ -228,13 +230,14 @@ val Format(val options) {
   return result;
 }
 
-// The character sets the engine offers, in its order: [{name, description}].
+// The symbol sets the engine offers, in its order: [{name, description}],
+// each name an expression as --symbols takes it.
 val CharacterSets() {
   val sets = val::array();
-  for (const NamedCharacterSet& named : NamedCharacterSets()) {
+  for (const OfferedSymbolSet& offered : kOfferedSymbolSets) {
     val set = val::object();
-    set.set("name", std::string(named.name));
-    set.set("description", std::string(named.description));
+    set.set("name", std::string(offered.expression));
+    set.set("description", std::string(offered.description));
     sets.call<void>("push", set);
   }
   return sets;

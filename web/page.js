@@ -7,7 +7,7 @@ const $ = (id) => document.getElementById(id);
 const ui = {
   drop: $('drop'), file: $('file'), message: $('message'), pictureInfo: $('picture-info'), preview: $('preview'),
   threshold: $('threshold'), thresholdValue: $('threshold-value'), automatic: $('automatic'), invert: $('invert'),
-  sizeBy: $('size-by'), sizeCount: $('size-count'), charset: $('charset'), color: $('color'),
+  sizeBy: $('size-by'), sizeCount: $('size-count'), symbols: $('symbols'), color: $('color'),
   colorCells: $('color-cells'), create: $('create'), progress: $('progress'), copy: $('copy'),
   downloadTxt: $('download-txt'), downloadHtml: $('download-html'), downloadPng: $('download-png'),
   encoding: $('encoding'), newline: $('newline'), resultInfo: $('result-info'), art: $('art'),
@@ -64,7 +64,7 @@ function conversionOptions() {
   return {
     threshold: Number(ui.threshold.value), automatic: ui.automatic.checked, invert: ui.invert.checked,
     columns: by === 'columns' ? count : 0, rows: by === 'rows' ? count : 0,
-    charset: ui.charset.value, color: ui.color.value, colorCells: ui.colorCells.value,
+    symbols: ui.symbols.value, color: ui.color.value, colorCells: ui.colorCells.value,
   };
 }
 
@@ -279,6 +279,6 @@ ui.downloadPng.addEventListener('click', () => download('png'));
 
 // --- Start -------------------------------------------------------------------------
 ask('characterSets').then(({ sets }) => {
-  for (const set of sets) ui.charset.append(new Option(`${set.name}: ${set.description}`, set.name));
+  for (const set of sets) ui.symbols.append(new Option(`${set.name}: ${set.description}`, set.name));
   document.body.dataset.ready = 'true';
 }).catch((error) => showMessage(`The engine did not start: ${error.message}`));

@@ -23,7 +23,7 @@ try {
   await page.waitForSelector('body[data-pictures="1"]');
   await page.focus('#threshold');
   for (let i = 0; i < 36; i += 1) await page.keyboard.press('ArrowLeft');  // 330
-  await page.select('#charset', 'ascii');
+  await page.select('#symbols', 'ascii');
   await page.click('#size-count', { clickCount: 3 });
   await page.keyboard.type('120');
   await page.click('#create');

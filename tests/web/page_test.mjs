@@ -52,11 +52,19 @@ function run(program, argv, { stdout } = {}) {
 const cases = [
   { name: 'PNG photo, defaults', picture: photoPng, page: {}, cli: ['--columns', '100'] },
   { name: 'PNG photo, slider at 330, invert, ascii, 40 rows', picture: photoPng,
-    page: { threshold: 330, invert: true, charset: 'ascii', sizeBy: 'rows', count: 40 },
-    cli: ['--threshold', '330', '--invert', '--charset', 'ascii', '--rows', '40'] },
+    page: { threshold: 330, invert: true, symbols: 'ascii', sizeBy: 'rows', count: 40 },
+    cli: ['--threshold', '330', '--invert', '--symbols', 'ascii', '--rows', '40'] },
   { name: 'PNG photo, automatic threshold, full size, printable', picture: photoPng,
-    page: { automatic: true, sizeBy: 'full', charset: 'printable' },
-    cli: ['--threshold', 'auto', '--charset', 'printable'] },
+    page: { automatic: true, sizeBy: 'full', symbols: 'cp1252' },
+    cli: ['--threshold', 'auto', '--symbols', 'cp1252'] },
+  { name: 'PNG photo, block elements in two colors a cell', picture: photoPng,
+    page: { symbols: 'cp1252+blocks', color: 'truecolor', count: 90 },
+    cli: ['--symbols', 'cp1252+blocks', '--columns', '90', '--color', 'truecolor'] },
+  { name: 'PNG photo, ASCII, block elements and braille, 256 colors, CR LF', picture: photoPng,
+    page: { symbols: 'ascii+blocks+braille', color: '256', count: 70, newline: 'crlf' },
+    cli: ['--symbols', 'ascii+blocks+braille', '--columns', '70', '--color', '256'], text: ['--newline', 'crlf'] },
+  { name: 'PNG photo, box drawing and geometric shapes, black and white', picture: photoPng,
+    page: { symbols: 'box', count: 50 }, cli: ['--symbols', 'box', '--columns', '50'] },
   { name: 'PNG photo, truecolor, two colors a cell', picture: photoPng,
     page: { color: 'truecolor', count: 80 }, cli: ['--columns', '80', '--color', 'truecolor'] },
   { name: 'PNG photo, 256 colors on the characters, slider at 400, cp1252 CR LF', picture: photoPng,
@@ -158,8 +166,9 @@ async function runOrigin(origin) {
 
   await page.goto(origin.url, { waitUntil: 'load' });
   await page.waitForSelector('body[data-ready="true"]', { timeout: 30000 });
-  const sets = await page.$$eval('#charset option', (options) => options.map((option) => option.value));
-  check(sets.join() === 'all,printable,ascii', `${origin.name}: the character sets come from the engine (${sets})`);
+  const sets = await page.$$eval('#symbols option', (options) => options.map((option) => option.value));
+  check(sets.join() === 'all,cp1252,ascii,cp1252+blocks,blocks,ascii+blocks+braille,braille,box,geometric',
+        `${origin.name}: the symbol sets come from the engine (${sets})`);
 
   // A damaged file first: a message, then the page goes on.
   await choosePicture(page, damaged);
@@ -201,7 +210,7 @@ async function choosePicture(page, file) {
 // by clicks, lists chosen, the count typed.
 async function setOptions(page, wanted) {
   const settings = { threshold: 366, automatic: false, invert: false, sizeBy: 'columns', count: 100,
-                     charset: 'all', color: 'none', colorCells: 'fgbg', encoding: 'utf-8', newline: 'lf',
+                     symbols: 'all', color: 'none', colorCells: 'fgbg', encoding: 'utf-8', newline: 'lf',
                      ...wanted };
   await setChecked(page, '#automatic', settings.automatic);
   if (!settings.automatic) {
@@ -219,7 +228,7 @@ async function setOptions(page, wanted) {
     await page.keyboard.type(String(settings.count));
     await page.keyboard.press('Tab');
   }
-  for (const [id, value] of [['#charset', settings.charset], ['#color', settings.color],
+  for (const [id, value] of [['#symbols', settings.symbols], ['#color', settings.color],
                              ['#color-cells', settings.colorCells], ['#encoding', settings.encoding],
                              ['#newline', settings.newline]]) {
     await page.select(id, value);
