@@ -212,22 +212,6 @@ SplitFit FitOf(const CellPixels& cell, const CellBits& ink, const ColorSum& whol
 // same distance. Eight come within about a tenth of the gain of weighing
 // every glyph.
 constexpr std::size_t kCandidates = 8;
-std::vector<GlyphIndex> NearestGlyphs(std::span<const GlyphMatcher::Candidate> candidates, const CellBits& dark,
-                                      const CellBits& light) {
-  std::vector<std::pair<int, GlyphIndex>> ranked;
-  ranked.reserve(candidates.size());
-  for (const GlyphMatcher::Candidate& candidate : candidates) {
-    const CellBits& mask = candidate.mask;
-    const int as_is = CountBits(CellBits{dark.low ^ mask.low, dark.high ^ mask.high});
-    const int as_complement = CountBits(CellBits{light.low ^ mask.low, light.high ^ mask.high});
-    ranked.emplace_back(std::min(as_is, as_complement), candidate.index);
-  }
-  const std::size_t kept = std::min(kCandidates, ranked.size());
-  std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.end());
-  std::vector<GlyphIndex> nearest(kept);
-  for (std::size_t i = 0; i < kept; ++i) nearest[i] = ranked[i].second;
-  return nearest;
-}
 
 ColoredArt EmptyArt(const ColorPicture& picture) {
   ColoredArt art{CellsPerRow(picture.width), CellRows(picture.height), {}};
@@ -282,7 +266,7 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
       if (pick == GlyphPick::kColorError) {
         // The glyph of the candidates that paints the cell nearest its pixels
         // (the first of them on a tie: the agreement's own choice).
-        std::vector<GlyphIndex> candidates = NearestGlyphs(matcher.candidates(), dark, light);
+        std::vector<GlyphIndex> candidates = matcher.Nearest(dark, light, kCandidates);
         candidates.insert(candidates.begin(), {out.code, out.code == direct ? inverse : direct});
         ColorSum whole;
         for (int k = 0; k < cell.count; ++k) whole.Add(cell.colors[k]);

@@ -68,8 +68,33 @@ __attribute__((always_inline)) inline GlyphIndex SearchOutward(const GlyphMatche
 
 namespace {
 
+// Each candidate's distance and entry in one key, so that sorting the keys
+// orders by distance, then entry.
+template <typename Popcount>
+__attribute__((always_inline)) inline std::vector<GlyphIndex> RankNearest(std::span<const GlyphMatcher::Candidate> candidates,
+                                                                         const CellBits& cell, const CellBits& other,
+                                                                         std::size_t count, Popcount popcount) {
+  std::vector<std::uint32_t> keys(candidates.size());
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const CellBits& mask = candidates[k].mask;
+    const int distance = std::min(popcount(cell.low ^ mask.low, cell.high ^ mask.high),
+                                  popcount(other.low ^ mask.low, other.high ^ mask.high));
+    keys[k] = static_cast<std::uint32_t>(distance) << 16 | candidates[k].index;
+  }
+  const std::size_t kept = std::min(count, keys.size());
+  std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end());
+  std::vector<GlyphIndex> nearest(kept);
+  for (std::size_t i = 0; i < kept; ++i) nearest[i] = static_cast<GlyphIndex>(keys[i] & 0xFFFF);
+  return nearest;
+}
+
 GlyphIndex MatchWithSoftwarePopcount(const GlyphMatcher& matcher, const CellBits& cell) {
   return SearchOutward(matcher, cell, SoftwarePopcount{});
+}
+
+std::vector<GlyphIndex> NearestWithSoftwarePopcount(const GlyphMatcher& matcher, const CellBits& cell,
+                                                    const CellBits& other, std::size_t count) {
+  return RankNearest(matcher.candidates(), cell, other, count, SoftwarePopcount{});
 }
 
 #ifdef GW_X86
@@ -77,6 +102,13 @@ GlyphIndex MatchWithSoftwarePopcount(const GlyphMatcher& matcher, const CellBits
 __attribute__((target("popcnt"))) GlyphIndex MatchWithHardwarePopcount(const GlyphMatcher& matcher,
                                                                         const CellBits& cell) {
   return SearchOutward(matcher, cell, HardwarePopcount{});
+}
+
+__attribute__((target("popcnt"))) std::vector<GlyphIndex> NearestWithHardwarePopcount(const GlyphMatcher& matcher,
+                                                                                       const CellBits& cell,
+                                                                                       const CellBits& other,
+                                                                                       std::size_t count) {
+  return RankNearest(matcher.candidates(), cell, other, count, HardwarePopcount{});
 }
 #endif
 
@@ -113,7 +145,7 @@ GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allo
 
 GlyphMatcher::GlyphMatcher(std::span<const CellBits> masks, std::span<const GlyphIndex> candidates,
                            PopcountMethod method)
-    : method_(method), match_(MatchWithSoftwarePopcount) {
+    : method_(method), match_(MatchWithSoftwarePopcount), nearest_(NearestWithSoftwarePopcount) {
   for (const GlyphIndex index : candidates) {
     if (index >= masks.size()) throw std::invalid_argument("a candidate glyph has no mask");
     candidates_.push_back({masks[index], index});
@@ -131,6 +163,7 @@ GlyphMatcher::GlyphMatcher(std::span<const CellBits> masks, std::span<const Glyp
 #ifdef GW_X86
   if (method == PopcountMethod::kHardware && HardwarePopcountAvailable()) {
     match_ = MatchWithHardwarePopcount;
+    nearest_ = NearestWithHardwarePopcount;
   } else {
     method_ = PopcountMethod::kSoftware;
   }

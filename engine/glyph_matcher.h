@@ -33,6 +33,12 @@ class GlyphMatcher {
                PopcountMethod method = FastestPopcountMethod());
 
   GlyphIndex Match(const CellBits& cell) const { return match_(*this, cell); }
+  // The `count` candidates nearest `cell` or `other` in bits (the nearer of
+  // the two for each glyph), nearest first, the lower entry first at the
+  // same distance.
+  std::vector<GlyphIndex> Nearest(const CellBits& cell, const CellBits& other, std::size_t count) const {
+    return nearest_(*this, cell, other, count);
+  }
   PopcountMethod method() const { return method_; }
 
   // A glyph's mask and entry, in the order the search reads them.
@@ -43,6 +49,8 @@ class GlyphMatcher {
   // The glyphs it chooses among, by ink count, then entry.
   std::span<const Candidate> candidates() const { return candidates_; }
   using MatchFunction = GlyphIndex (*)(const GlyphMatcher& matcher, const CellBits& cell);
+  using NearestFunction = std::vector<GlyphIndex> (*)(const GlyphMatcher& matcher, const CellBits& cell,
+                                                      const CellBits& other, std::size_t count);
 
  private:
   // Any glyph's distance to a cell is at least the difference of their ink
@@ -53,6 +61,7 @@ class GlyphMatcher {
   std::array<std::uint16_t, CELL_PIXELS + 2> ink_start_{};  // candidates of ink n: [ink_start_[n], ink_start_[n + 1])
   PopcountMethod method_;
   MatchFunction match_;
+  NearestFunction nearest_;
 
   template <typename Popcount>
   friend GlyphIndex SearchOutward(const GlyphMatcher& matcher, const CellBits& cell, Popcount popcount);
