@@ -20,8 +20,10 @@ std::string ReadTerminalDefaults(const ParsedArguments& parsed, const OutputTerm
   if (!terminal.is_terminal) return "";
   if (!parsed.Has("--symbols") && !parsed.Has("--charset") && !parsed.Has("--chars")) {
     options.symbols.clear();
-    const bool two_colors =
-        terminal.color != ColorMode::kNone && options.color_cells == ColorCells::kForegroundBackground;
+    // Block elements need UTF-8: with --encoding cp1252 the page's own set.
+    const bool two_colors = terminal.color != ColorMode::kNone &&
+                            options.color_cells == ColorCells::kForegroundBackground &&
+                            options.encoding == TextEncoding::kUtf8;
     const char* symbols = two_colors ? kTerminalTwoColorSymbols : kTerminalSymbols;
     if (std::string error = ReadSymbolSet(symbols, options.symbols); !error.empty()) return error;
   }

@@ -140,7 +140,10 @@ std::optional<LoadedPicture> DrawBitmapImage(const OpenFile& file, std::uint32_t
     const Bytes no_colors(RowBytes(image->width, 1) * image->height, 0);
     if (!mask_decoder.Write(OneImageIcon(*image, 1, black_and_white, no_colors, mask))) return std::nullopt;
     mask_rows = mask_decoder.Finish();
-    if (!mask_rows || mask_rows->width != image->width || mask_rows->height != image->height) return std::nullopt;
+    if (!mask_rows || mask_rows->width != image->width || mask_rows->height != image->height ||
+        mask_rows->channels != 4) {
+      return std::nullopt;
+    }
   }
   LoadedPicture picture{image->width, image->height, {}};
   picture.pixels.reserve(std::size_t(image->width) * image->height);

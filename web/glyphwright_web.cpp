@@ -216,6 +216,11 @@ val Format(val options) {
   const std::string name = options["format"].as<std::string>();
   format.format = name == "html" ? OutputFormat::kHtml : name == "png" ? OutputFormat::kPng : OutputFormat::kText;
   format.encoding = options["encoding"].as<std::string>() == "cp1252" ? TextEncoding::kCp1252 : TextEncoding::kUtf8;
+  // Entries from 256 on are characters code page 1252 has no code for.
+  if (format.format == OutputFormat::kText && format.encoding == TextEncoding::kCp1252 &&
+      session.art_glyphs->size() > kGlyphCodes) {
+    return Failure("code page 1252 has no codes for these symbols: choose UTF-8");
+  }
   format.newline = options["newline"].as<std::string>() == "crlf" ? Newline::kCrLf : Newline::kLf;
   format.inverted = options["invert"].as<bool>();
   std::string error;
