@@ -29,7 +29,17 @@ FileResult WriteFileWhole(const std::string& path, const std::function<bool(std:
   namespace fs = std::filesystem;
   const fs::path target(path);
   std::error_code error;
-  if (fs::is_directory(target, error)) return FileResult::kFileFailed;
+  const fs::file_status status = fs::status(target, error);
+  if (fs::is_directory(status)) return FileResult::kFileFailed;
+  // A device or a pipe (--output /dev/null, a FIFO) is written as it is:
+  // nothing partial can stay in it, and renaming onto it would replace it.
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    FileHandle device(std::fopen(path.c_str(), "wb"));
+    if (!device) return FileResult::kFileFailed;
+    const bool produced = produce(device.get());
+    const bool written = std::ferror(device.get()) == 0 && std::fclose(device.release()) == 0;
+    return !produced ? FileResult::kProducerFailed : written ? FileResult::kWritten : FileResult::kFileFailed;
+  }
   // A file that exists but cannot be written keeps its bytes, whoever could
   // replace it in its folder.
   if (fs::exists(target, error)) {

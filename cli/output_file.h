@@ -8,8 +8,9 @@
 // Writes `bytes` to `path` whole or not at all: into a new file beside it,
 // which takes the path's name only once every byte is written, so a failed
 // write leaves no partial file and an existing file its old bytes. An empty
-// path means standard output. Prints why on failure, prefixed with the
-// command's name, and returns false.
+// path means standard output; a device or a pipe (/dev/null, a FIFO) is
+// written directly. Prints why on failure, prefixed with the command's name,
+// and returns false.
 bool WriteOutput(const char* command, const std::string& path, std::string_view bytes);
 
 // The same for output too large to hold whole: `produce` writes it to the

@@ -1,11 +1,13 @@
 // Results are written whole or not at all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "cli/output_file.h"
 #include "tests/native/decoder_test_support.h"
@@ -33,6 +35,21 @@ TEST_F(OutputFileTest, WritesTheBytesAndReplacesAnOlderFile) {
   ASSERT_TRUE(WriteOutput("convert", path, std::string("new\0bytes\r\n", 11)));
   EXPECT_EQ(Contents(path), std::string("new\0bytes\r\n", 11));
   EXPECT_EQ(FilesIn(scratch_.path()), 1u) << "no partial file left beside it";
+}
+
+// A pipe stays a pipe and gets the bytes: a file renamed onto it would
+// replace it (as it would /dev/null, as root).
+TEST_F(OutputFileTest, APipeIsWrittenAsItIs) {
+  const std::filesystem::path fifo = scratch_.path() / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = Contents(fifo); });
+  const bool written = WriteOutput("convert", fifo.string(), "art\n");
+  reader.join();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(received, "art\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(FilesIn(scratch_.path()), 1u);
 }
 
 TEST_F(OutputFileTest, AFailedProducerLeavesTheOldFileAndNoPartialOne) {
