@@ -72,14 +72,6 @@ std::string ReadSymbols(const ParsedArguments& parsed, ConvertOptions& options) 
   return ReadSymbolSet(expression, options.symbols);
 }
 
-// "U+2580" for the first character of `set` that code page 1252 has no code for.
-std::string FirstBeyondCodePage(const SymbolSet& set) {
-  for (const char32_t c : set) {
-    if (Cp1252CodeOf(c) < 0) return CharacterName(c);
-  }
-  return "";
-}
-
 }  // namespace
 
 std::span<const KnownOption> ConvertKnownOptions() {
@@ -152,10 +144,10 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
                                    options.color_cells);
   }
   if (!error.empty()) return error;
-  if (!IsWithinCodePage1252(options.symbols)) {
+  if (const std::optional<char32_t> beyond = FirstBeyondCodePage1252(options.symbols)) {
     // Characters beyond the code page are written in UTF-8 only.
     if (parsed.Has("--encoding") && options.encoding == TextEncoding::kCp1252) {
-      return "--encoding cp1252 cannot write " + FirstBeyondCodePage(options.symbols) +
+      return "--encoding cp1252 cannot write " + CharacterName(*beyond) +
              " of the characters chosen: use --encoding utf-8";
     }
     options.encoding = TextEncoding::kUtf8;

@@ -112,12 +112,6 @@ __attribute__((target("popcnt"))) std::vector<GlyphIndex> NearestWithHardwarePop
 }
 #endif
 
-std::vector<CellBits> MasksOf(const GlyphMaskTable& table) {
-  std::vector<CellBits> masks(kGlyphCodes);
-  for (int code = 0; code < kGlyphCodes; ++code) masks[code] = CellBitsFromMask(table.rows[code]);
-  return masks;
-}
-
 std::vector<GlyphIndex> CodesOf(const AllowedCodes& allowed) {
   std::vector<GlyphIndex> codes;
   for (int code = 1; code < kGlyphCodes; ++code) {
@@ -141,7 +135,7 @@ GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, PopcountMethod method)
     : GlyphMatcher(table, AllowedCodesOf(CharacterSet::kAll), method) {}
 
 GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allowed, PopcountMethod method)
-    : GlyphMatcher(MasksOf(table), CodesOf(allowed), method) {}
+    : GlyphMatcher(GlyphList(table).masks, CodesOf(allowed), method) {}
 
 GlyphMatcher::GlyphMatcher(std::span<const CellBits> masks, std::span<const GlyphIndex> candidates,
                            PopcountMethod method)

@@ -102,11 +102,11 @@ std::string ReadSymbolCharacters(std::string_view utf8, SymbolSet& set) {
   return "";
 }
 
-bool IsWithinCodePage1252(const SymbolSet& set) {
+std::optional<char32_t> FirstBeyondCodePage1252(const SymbolSet& set) {
   for (const char32_t c : set) {
-    if (Cp1252CodeOf(c) < 0) return false;
+    if (Cp1252CodeOf(c) < 0) return c;
   }
-  return true;
+  return std::nullopt;
 }
 
 std::string CharacterName(char32_t character) {

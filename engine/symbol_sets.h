@@ -2,6 +2,7 @@
 // The characters a conversion may choose, named by class and combined:
 // "ascii+blocks", "cp1252-box", or listed one by one. Portable: the console
 // program reads its options with it, a browser page can too.
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -48,8 +49,8 @@ std::string ReadSymbolSet(std::string_view expression, SymbolSet& set);
 // else a one-line message: bad UTF-8, or a control character.
 std::string ReadSymbolCharacters(std::string_view utf8, SymbolSet& set);
 
-// Whether every character of `set` has a code in code page 1252.
-bool IsWithinCodePage1252(const SymbolSet& set);
+// The first character of `set` that code page 1252 has no code for, if any.
+std::optional<char32_t> FirstBeyondCodePage1252(const SymbolSet& set);
 
 // "U+2580" for messages.
 std::string CharacterName(char32_t character);
