@@ -22,34 +22,8 @@ dir=$GW_BUILD/native-release
 doc_commands=$GW_REPO/tests/tools/doc_commands.py
 samples=$GW_BUILD/deps/src/libjpeg-turbo/testimages
 
-if [ ! -x "$base/usr/bin/apt-get" ]; then
-  command -v debootstrap > /dev/null || apt-get install -y -q debootstrap
-  mirror=$(gw_debian_mirror)
-  gw_log "debootstrap bookworm from $mirror into $base"
-  rm -rf "$base"
-  debootstrap --variant=minbase bookworm "$base" "$mirror" > "$GW_BUILD/debootstrap.log" 2>&1 ||
-    { tail -n 20 "$GW_BUILD/debootstrap.log"; gw_die "debootstrap failed"; }
-fi
-
-mounted=""
-unmount() { [ -z "$mounted" ] || umount "$mounted" 2> /dev/null || true; mounted=""; }
-trap unmount EXIT
-# fresh_root: a new copy of the base in $root, ready for chroot.
-fresh_root() {
-  unmount
-  # A run cut short may have left the root's /proc mounted: never remove through it.
-  if mountpoint -q "$root/proc" 2> /dev/null; then umount -l "$root/proc"; fi
-  rm -rf "$root"
-  cp -a "$base" "$root"
-  cp /etc/resolv.conf "$root/etc/resolv.conf"
-  mount -t proc proc "$root/proc"
-  mounted=$root/proc
-}
-# in_root <script> [args...]: runs a shell script in the root, as root, at /root.
-in_root() {
-  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    DEBIAN_FRONTEND=noninteractive /bin/bash -e -c "cd /root && $1" "${@:2}"
-}
+. "$GW_REPO/scripts/clean-root.sh"
+clean_base
 
 gw_log "1. the package alone"
 "$GW_REPO/scripts/build-package.sh"

@@ -1,0 +1,55 @@
+# shellcheck shell=bash
+# Sourced after scripts/common.sh by the scripts that prove the project on a
+# clean Debian 12 root (as root): debootstrap makes a minimal bookworm root
+# once in $base, never changed afterwards; each check runs in a fresh copy.
+#
+#   base=DIR root=DIR . scripts/clean-root.sh
+#   clean_base; fresh_root [--devices]; in_root <script> [args...]
+
+# clean_base: the minimal root in $base, made when missing.
+clean_base() {
+  [ -x "$base/usr/bin/apt-get" ] && return
+  command -v debootstrap > /dev/null || apt-get install -y -q debootstrap
+  local mirror
+  mirror=$(gw_debian_mirror)
+  gw_log "debootstrap bookworm from $mirror into $base"
+  rm -rf "$base"
+  debootstrap --variant=minbase bookworm "$base" "$mirror" > "$GW_BUILD/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$GW_BUILD/debootstrap.log"; gw_die "debootstrap failed"; }
+}
+
+mounted=()
+unmount_root() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[i]}" 2> /dev/null || true; done
+  mounted=()
+}
+trap unmount_root EXIT
+
+# fresh_root [--devices]: a new copy of the base in $root with /proc mounted;
+# --devices also gives it the machine's /dev, /dev/pts, a /dev/shm of its own
+# and /sys, as a display server, Wine and a browser need them.
+fresh_root() {
+  unmount_root
+  # A run cut short may have left mounts in the root: never remove through them.
+  local m
+  for m in dev/shm dev/pts dev sys proc; do
+    if mountpoint -q "$root/$m" 2> /dev/null; then umount -l "$root/$m"; fi
+  done
+  rm -rf --one-file-system "$root"
+  cp -a "$base" "$root"
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  mount -t proc proc "$root/proc" && mounted+=("$root/proc")
+  if [ "${1-}" = --devices ]; then
+    mount --bind /dev "$root/dev" && mounted+=("$root/dev")
+    mount --bind /dev/pts "$root/dev/pts" && mounted+=("$root/dev/pts")
+    mount -t tmpfs -o mode=1777 shm "$root/dev/shm" && mounted+=("$root/dev/shm")
+    mount -t sysfs sys "$root/sys" && mounted+=("$root/sys")
+  fi
+}
+
+# in_root <script> [args...]: runs a shell script in the root, as root, at /root.
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    DEBIAN_FRONTEND=noninteractive /bin/bash -e -c "cd /root && $1" "${@:2}"
+}
