@@ -244,16 +244,14 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
                          ColorSplit split, GlyphPick pick) {
   ColoredArt art = EmptyArt(picture);
   const std::vector<CellBits>& masks = list.masks;
-  const GlyphIndex blank = matcher.Match(CellBits{});
   CellPixels cell;
   for (int row = 0; row < art.rows; ++row) {
     for (int column = 0; column < art.cells_per_row; ++column) {
       ColoredCell& out = art.cells[static_cast<std::size_t>(row) * art.cells_per_row + column];
       GatherCell(picture, column, row, cell);
-      if (cell.count == 0) {
-        out.code = blank;
-        continue;
-      }
+      // A cell wholly outside the picture shows nothing: a space, though the
+      // set may have no blank (its least-ink glyph would show at every row's end).
+      if (cell.count == 0) continue;
       // The complement's best glyph is the best inverse glyph for the split.
       const CellBits dark = SplitOf(cell, split);
       const CellBits light{~dark.low & cell.inside.low, ~dark.high & cell.inside.high};

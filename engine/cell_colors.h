@@ -36,7 +36,8 @@ struct ColoredArt {
 
 // The picture the cells are taken from: `width` x `height` colors, row by
 // row. Cells reach past its right and bottom edges as the text's do; only
-// pixels inside it give colors, and a cell with none keeps the terminal's.
+// pixels inside it give colors, and a cell with none keeps the terminal's
+// (with `fgbg` it is a space, whatever the glyphs).
 struct ColorPicture {
   const ColorRef* pixels = nullptr;
   int width = 0;

@@ -117,6 +117,23 @@ TEST(CellColors, TwoColorsFindThePaintedGlyph) {
   }
 }
 
+// A cell wholly outside the picture is a space even when the glyphs have no
+// blank: their least-ink glyph would show at the end of every row.
+TEST(CellColors, TwoColorCellOutsideThePictureIsASpace) {
+  const GlyphMaskTable table = SmallTable();
+  const GlyphList list(table);
+  const std::vector<GlyphIndex> without_blank = {'A', 'B', 'C'};
+  const GlyphMatcher matcher(list.masks, without_blank);
+  const std::vector<ColorRef> pixels = PaintedCell(table, 'B', kRed, kNavy);
+  const ColoredArt art = TwoColorCells(ColorPicture{pixels.data(), CELL_WIDTH, CELL_HEIGHT}, matcher, list);
+  ASSERT_EQ(art.cells.size(), 4u);
+  EXPECT_EQ(art.cells[0].code, 'B');
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(art.cells[i].code, ' ') << "outside " << i;
+    EXPECT_EQ(art.cells[i].foreground, kTerminalColor) << "outside " << i;
+  }
+}
+
 TEST(CellColors, FlatCellIsOneColor) {
   const GlyphMaskTable table = SmallTable();
   const GlyphMatcher matcher(table);
