@@ -7,9 +7,11 @@
 // not the face's (rule_glyphs.h).
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/cell_bits.h"
 
 // One mask a character; nothing for a character the face has no glyph for.
-std::vector<std::optional<CellBits>> FaceGlyphMasks(std::span<const char32_t> characters);
+// Returns "" or, when the face cannot be drawn from, a one-line message.
+std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std::optional<CellBits>>& masks);

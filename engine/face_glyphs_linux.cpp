@@ -1,8 +1,7 @@
 #include "engine/face_glyphs.h"
 
-#include <string>
-
 #include "engine/builtin_face_glyphs.h"
+#include "engine/builtin_glyph_table_linux.h"
 #include "engine/glyph_face_linux.h"
 
 std::string& ChosenGlyphFace() {
@@ -10,15 +9,25 @@ std::string& ChosenGlyphFace() {
   return face;
 }
 
-std::vector<std::optional<CellBits>> FaceGlyphMasks(std::span<const char32_t> characters) {
-  // The default face: only its built-in glyphs, so that FreeType is never opened.
-  if (ChosenGlyphFace().empty()) return BuiltInFaceGlyphMasks(characters);
-  std::vector<std::optional<CellBits>> masks(characters.size());
-  std::vector<std::optional<CellMask>> drawn;
-  // The face opened at start-up; one that cannot be opened now draws nothing.
-  if (!DrawCharactersFromFont(ChosenGlyphFace(), characters, drawn).empty()) return masks;
+std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std::optional<CellBits>>& masks) {
+  const bool default_face = ChosenGlyphFace().empty();
+  // The default face's built-in glyphs first, so that FreeType is opened only
+  // for a character listed one by one that they lack.
+  masks = default_face ? BuiltInFaceGlyphMasks(characters) : std::vector<std::optional<CellBits>>(characters.size());
+  std::vector<char32_t> to_draw;
   for (std::size_t i = 0; i < characters.size(); ++i) {
-    if (drawn[i]) masks[i] = CellBitsFromMask(*drawn[i]);
+    if (!masks[i]) to_draw.push_back(characters[i]);
   }
-  return masks;
+  if (to_draw.empty()) return "";
+  std::vector<std::optional<CellMask>> drawn;
+  const std::string error =
+      DrawCharactersFromFont(default_face ? kBuiltInGlyphFace : ChosenGlyphFace(), to_draw, drawn);
+  if (!error.empty()) return error;
+  std::size_t next = 0;
+  for (std::optional<CellBits>& mask : masks) {
+    if (mask) continue;
+    if (drawn[next]) mask = CellBitsFromMask(*drawn[next]);
+    ++next;
+  }
+  return "";
 }

@@ -5,9 +5,9 @@
 
 // Drawn as the table's codes are (glyph_masks_win.cpp), each character
 // through the Unicode text output.
-std::vector<std::optional<CellBits>> FaceGlyphMasks(std::span<const char32_t> characters) {
-  std::vector<std::optional<CellBits>> masks(characters.size());
-  if (characters.empty()) return masks;
+std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std::optional<CellBits>>& masks) {
+  masks.assign(characters.size(), std::nullopt);
+  if (characters.empty()) return "";
   NewImage(IMAGE_GLYPH_CELL, CELL_WIDTH, CELL_HEIGHT);
   BeginDrawing(CurrentImageTarget());
   UseFont(FontHandle(FONT_GLYPH));
@@ -24,5 +24,5 @@ std::vector<std::optional<CellBits>> FaceGlyphMasks(std::span<const char32_t> ch
     masks[i] = CellBitsFromMask(mask);
   }
   EndDrawing();
-  return masks;
+  return "";
 }

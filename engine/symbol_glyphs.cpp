@@ -18,7 +18,8 @@ std::string BuildSymbolGlyphs(const SymbolSet& set, MissingGlyphs missing, const
   }
   // Characters and codes rise together but for the page's 0x80..0x9F.
   std::sort(glyphs.candidates.begin(), glyphs.candidates.end());
-  const std::vector<std::optional<CellBits>> face_masks = FaceGlyphMasks(from_face);
+  std::vector<std::optional<CellBits>> face_masks;
+  if (std::string error = FaceGlyphMasks(from_face, face_masks); !error.empty()) return error;
   std::size_t next_from_face = 0;
   for (const char32_t c : set) {
     if (Cp1252CodeOf(c) >= 0) continue;

@@ -2,6 +2,7 @@
 #include "engine/builtin_face_glyphs.h"
 #include "engine/face_glyphs.h"
 
-std::vector<std::optional<CellBits>> FaceGlyphMasks(std::span<const char32_t> characters) {
-  return BuiltInFaceGlyphMasks(characters);
+std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std::optional<CellBits>>& masks) {
+  masks = BuiltInFaceGlyphMasks(characters);
+  return "";
 }

@@ -259,7 +259,9 @@ std::vector<char32_t> FaceClassCharacters() {
 
 std::optional<CellBits> DefaultFaceGlyph(char32_t character) {
   StartEngine();
-  return FaceGlyphMasks(std::vector<char32_t>{character})[0];
+  std::vector<std::optional<CellBits>> masks;
+  EXPECT_EQ(FaceGlyphMasks(std::vector<char32_t>{character}, masks), "");
+  return masks[0];
 }
 
 }  // namespace
@@ -278,7 +280,8 @@ TEST_F(GlyphFaceTest, TheBuiltInFaceGlyphsAreTheDefaultFaceDrawnNow) {
     EXPECT_TRUE(kBuiltInFaceGlyphs[i].rows == PackedRows(*drawn[i])) << std::hex << static_cast<unsigned>(characters[i]);
   }
   ASSERT_EQ(StartEngine(GW_DEFAULT_FACE_FILE), "");
-  const std::vector<std::optional<CellBits>> chosen = FaceGlyphMasks(characters);
+  std::vector<std::optional<CellBits>> chosen;
+  ASSERT_EQ(FaceGlyphMasks(characters, chosen), "");
   for (std::size_t i = 0; i < characters.size(); ++i) {
     ASSERT_TRUE(chosen[i]);
     EXPECT_EQ(*chosen[i], CellBitsFromMask(*drawn[i])) << std::hex << static_cast<unsigned>(characters[i]);
@@ -299,6 +302,17 @@ TEST_F(GlyphFaceTest, FaceGlyphsHaveTheirShapes) {
   EXPECT_NE(column, 0) << "a column inked in every row";
   const CellBits square = *DefaultFaceGlyph(0x25A0);
   EXPECT_GE(std::popcount(square.low) + std::popcount(square.high), 25);
-  EXPECT_FALSE(DefaultFaceGlyph(0x2800)) << "DejaVu Sans Mono has no braille";
   EXPECT_FALSE(DefaultFaceGlyph(0x6F22));
+}
+
+// A character listed one by one beyond the built-in glyphs is drawn from the
+// default face itself, as the Windows build draws it.
+TEST_F(GlyphFaceTest, DefaultFaceDrawsCharactersBeyondTheBuiltInOnes) {
+  const std::vector<char32_t> smiley = {0x263A};
+  std::vector<std::optional<CellMask>> drawn;
+  ASSERT_EQ(DrawCharactersFromFont(GW_DEFAULT_FACE_FILE, smiley, drawn), "");
+  ASSERT_TRUE(drawn[0]);
+  const std::optional<CellBits> mask = DefaultFaceGlyph(0x263A);
+  ASSERT_TRUE(mask);
+  EXPECT_EQ(*mask, CellBitsFromMask(*drawn[0]));
 }

@@ -41,7 +41,8 @@ TEST_F(SymbolGlyphsTest, FaceGlyphsAreTheFontsUnicodeText) {
   for (char32_t c = 0x2500; c <= 0x25FF; ++c) {
     if (c < kFirstBlockElement || c > kLastBlockElement) characters.push_back(c);
   }
-  const std::vector<std::optional<CellBits>> masks = FaceGlyphMasks(characters);
+  std::vector<std::optional<CellBits>> masks;
+  ASSERT_EQ(FaceGlyphMasks(characters, masks), "");
   int drawn = 0;
   for (std::size_t i = 0; i < characters.size(); ++i) {
     if (!masks[i]) continue;
@@ -50,7 +51,8 @@ TEST_F(SymbolGlyphsTest, FaceGlyphsAreTheFontsUnicodeText) {
         << std::hex << static_cast<unsigned>(characters[i]);
   }
   EXPECT_EQ(drawn, 224) << "the glyph font has every box drawing and geometric shape";
-  EXPECT_FALSE(FaceGlyphMasks(std::vector<char32_t>{0x6F22})[0]);
+  ASSERT_EQ(FaceGlyphMasks(std::vector<char32_t>{0x6F22}, masks), "");
+  EXPECT_FALSE(masks[0]);
 }
 
 TEST_F(SymbolGlyphsTest, BlocksAndBrailleAreDrawnByRule) {
