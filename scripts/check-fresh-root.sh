@@ -5,6 +5,8 @@
 # installing and building everything itself. Its log is build/fresh-root.log.
 #
 #   scripts/check-fresh-root.sh            (as root; needs the network to Debian's archive and npm)
+#   scripts/check-fresh-root.sh --again    (runs (b) again in the root the last run left, as a
+#                                           newcomer would after mending what stopped it)
 #   GW_PACKAGE_BASE=DIR scripts/check-fresh-root.sh
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -16,14 +18,20 @@ log=$GW_BUILD/fresh-root.log
 . "$GW_REPO/scripts/clean-root.sh"
 clean_base
 
-fresh_root --devices
-mkdir -p "$root/root/glyphwright"
-git -C "$GW_REPO" archive HEAD | tar -x -C "$root/root/glyphwright"
-gw_log "README command (b) on a fresh root, HEAD $(git -C "$GW_REPO" rev-parse --short HEAD); log: $log"
+if [ "${1-}" = --again ] && [ -d "$root/root/glyphwright" ]; then
+  unmount_left_over
+  copy_network_settings
+  mount_root --devices
+else
+  fresh_root --devices
+  mkdir -p "$root/root/glyphwright"
+  git -C "$GW_REPO" archive HEAD | tar -x -C "$root/root/glyphwright"
+fi
+gw_log "README command (b) on a fresh root; log: $log"
 start=$SECONDS
 # git is what a newcomer has to fetch the tree with; nothing else is installed.
 if in_root 'apt-get update -q > /dev/null && apt-get install -y -q git > /dev/null &&
-            cd glyphwright && scripts/test.sh' > "$log" 2>&1; then
+            update-ca-certificates > /dev/null && cd glyphwright && scripts/test.sh' > "$log" 2>&1; then
   gw_log "README command (b) passed on a fresh Debian 12 root in $((SECONDS - start)) s"
 else
   tail -n 40 "$log"

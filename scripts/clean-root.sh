@@ -26,19 +26,39 @@ unmount_root() {
 }
 trap unmount_root EXIT
 
-# fresh_root [--devices]: a new copy of the base in $root with /proc mounted;
-# --devices also gives it the machine's /dev, /dev/pts, a /dev/shm of its own
-# and /sys, as a display server, Wine and a browser need them.
+# fresh_root [--devices]: a new copy of the base in $root, mounted as mount_root says.
 fresh_root() {
   unmount_root
-  # A run cut short may have left mounts in the root: never remove through them.
+  unmount_left_over
+  rm -rf --one-file-system "$root"
+  cp -a "$base" "$root"
+  copy_network_settings
+  mount_root "$@"
+}
+
+# The machine's way to the network into $root: its name servers, the
+# certificate authorities it trusts (an inspecting proxy's among them; the
+# root's ca-certificates takes them in when installed or updated) and npm's
+# settings.
+copy_network_settings() {
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/" 2> /dev/null || true
+  if [ -f /etc/npmrc ]; then cp /etc/npmrc "$root/etc/npmrc"; fi
+}
+
+# A run cut short may have left mounts in the root: never remove through them.
+unmount_left_over() {
   local m
   for m in dev/shm dev/pts dev sys proc; do
     if mountpoint -q "$root/$m" 2> /dev/null; then umount -l "$root/$m"; fi
   done
-  rm -rf --one-file-system "$root"
-  cp -a "$base" "$root"
-  cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+# mount_root [--devices]: /proc in $root; --devices also gives it the
+# machine's /dev, /dev/pts, a /dev/shm of its own and /sys, as a display
+# server, Wine and a browser need them.
+mount_root() {
   mount -t proc proc "$root/proc" && mounted+=("$root/proc")
   if [ "${1-}" = --devices ]; then
     mount --bind /dev "$root/dev" && mounted+=("$root/dev")
