@@ -299,8 +299,8 @@ TEST_F(PictureConversionTest, AskedColumnsAndRowsComeOutExactlyOnPicturesOfEvery
 // cells against it and mixes neighbouring blocks into the cells near the
 // right and bottom edges.
 TEST_F(PictureConversionTest, TwoColorCellsAtAnAskedSizeCoverThePictureExactly) {
-  const ColorRef colors[] = {MakeColor(200, 30, 20),   MakeColor(10, 20, 90),   MakeColor(250, 240, 200),
-                             MakeColor(40, 160, 60),   MakeColor(0, 0, 0),      MakeColor(255, 255, 255)};
+  const ColorRef colors[] = {MakeColor(200, 30, 20), MakeColor(10, 20, 90), MakeColor(250, 240, 200),
+                             MakeColor(40, 160, 60), MakeColor(0, 0, 0),    MakeColor(255, 255, 255)};
   // 3 x 2 blocks of 40 x 65 pixels: 3 x 2 cells, 5 pixels to a cell pixel.
   TestPicture picture{120, 130, {}};
   for (int y = 0; y < picture.height; ++y) {
