@@ -26,7 +26,7 @@ std::optional<ColorPictureArt> ConvertPictureInColor(PictureSource& picture, Pic
       conversion.Hold(picture, error, two_colors ? HeldSize::kWholeCells : HeldSize::kAsConverted);
   if (!held) return std::nullopt;
   ColorPictureArt result{{}, mode, -1, held->width, held->height};
-  const ColorPicture colors{held->pixels.data(), held->width, held->height};
+  const ColorPicture colors{held->pixels.data(), held->width, held->height, held->whole_cells};
   if (!two_colors) {
     // The glyphs of the black-and-white conversion.
     const InkRule rule = InkRuleFor(conversion.settings(), held->pixels);

@@ -214,7 +214,9 @@ SplitFit FitOf(const CellPixels& cell, const CellBits& ink, const ColorSum& whol
 constexpr std::size_t kCandidates = 8;
 
 ColoredArt EmptyArt(const ColorPicture& picture) {
-  ColoredArt art{CellsPerRow(picture.width), CellRows(picture.height), {}};
+  ColoredArt art = picture.whole_cells
+                       ? ColoredArt{picture.width / CELL_WIDTH, picture.height / CELL_HEIGHT, {}}
+                       : ColoredArt{CellsPerRow(picture.width), CellRows(picture.height), {}};
   art.cells.resize(static_cast<std::size_t>(art.cells_per_row) * art.rows);
   return art;
 }

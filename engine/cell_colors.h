@@ -38,10 +38,12 @@ struct ColoredArt {
 // row. Cells reach past its right and bottom edges as the text's do; only
 // pixels inside it give colors, and a cell with none keeps the terminal's
 // (with `fgbg` it is a space, whatever the glyphs).
+// A picture cut into whole cells has just width / 8 x height / 13 of them.
 struct ColorPicture {
   const ColorRef* pixels = nullptr;
   int width = 0;
   int height = 0;
+  bool whole_cells = false;
 };
 
 // `fg`: the glyphs of `glyphs` (rows of cells, each followed by CR LF, as the

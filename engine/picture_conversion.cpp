@@ -79,10 +79,9 @@ std::optional<PictureSize> PictureConversion::SizeOf(const PictureSource& pictur
 std::optional<HeldPicture> PictureConversion::Hold(PictureSource& picture, std::string& error, HeldSize held_size) {
   std::optional<PictureSize> size = SizeOf(picture, error);
   if (!size) return std::nullopt;
-  if (held_size == HeldSize::kWholeCells && AsksForSize(settings_.size)) {
-    *size = {CellsPerRow(size->width) * CELL_WIDTH - 1, CellRows(size->height) * CELL_HEIGHT - 1};
-  }
-  HeldPicture held{size->width, size->height, {}};
+  const bool whole_cells = held_size == HeldSize::kWholeCells && AsksForSize(settings_.size);
+  if (whole_cells) *size = {CellsPerRow(size->width) * CELL_WIDTH, CellRows(size->height) * CELL_HEIGHT};
+  HeldPicture held{size->width, size->height, {}, whole_cells};
   bool read = false;
   if (KeepsSize(picture, *size)) {
     held.pixels.reserve(static_cast<std::size_t>(size->width) * size->height);

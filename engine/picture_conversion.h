@@ -35,6 +35,7 @@ struct HeldPicture {
   int width = 0;
   int height = 0;
   std::vector<ColorRef> pixels;  // row by row, top row first
+  bool whole_cells = false;      // resized to whole cells of 8 x 13 pixels (HeldSize::kWholeCells)
 };
 
 struct PictureText {
@@ -69,10 +70,10 @@ class PictureConversion {
   std::optional<PictureText> Convert(PictureSource& picture, const GlyphMatcher& matcher, std::string& error);
 
   // How Hold sizes the picture: as converted, or, when a size is asked for,
-  // stretched (by less than a cell each way) to fill the cells of that size
-  // whole, each 8 x 13 pixels but the last column's and row's one short (the
-  // cells stay the text's). Art that draws each cell from its own pixels
-  // then shows the picture over the whole grid, as it is seen.
+  // stretched (by less than a cell each way) to fill the text's cells of that
+  // size whole, 8 x 13 pixels each, the last column and row too. Art that
+  // draws each cell from its own pixels then shows the picture over the
+  // whole grid, as a terminal draws it, and no cell is shifted against it.
   enum class HeldSize { kAsConverted, kWholeCells };
 
   // Reads the picture's rows (once) at that size, or nothing as above.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/art_conversion.h"
 #include "engine/black_white.h"
 #include "engine/otsu_threshold.h"
 #include "engine/picture_conversion.h"
@@ -289,6 +290,52 @@ TEST_F(PictureConversionTest, AskedColumnsAndRowsComeOutExactlyOnPicturesOfEvery
       EXPECT_EQ(text->glyphs.size(), ConvertedTextLength(text->width, text->height)) << where;
     }
   }
+}
+
+// Two colors a cell at an asked size: the picture is stretched over the
+// cells' own 8 x 13 pixels, the last column and row too, so blocks of color
+// that fill whole cells of the grid come out as flat cells, and there are
+// just the asked cells. A picture one pixel short of the grid shifts the
+// cells against it and mixes neighbouring blocks into the cells near the
+// right and bottom edges.
+TEST_F(PictureConversionTest, TwoColorCellsAtAnAskedSizeCoverThePictureExactly) {
+  const ColorRef colors[] = {MakeColor(200, 30, 20), MakeColor(10, 20, 90), MakeColor(250, 240, 200),
+                             MakeColor(40, 160, 60), MakeColor(0, 0, 0),    MakeColor(255, 255, 255)};
+  // 3 x 2 blocks of 40 x 65 pixels: 3 x 2 cells, 5 pixels to a cell pixel.
+  TestPicture picture{120, 130, {}};
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(colors[x / 40 + 3 * (y / 65)]);
+  }
+  const GlyphList glyphs(table_);
+  const GlyphMatcher matcher(table_);
+  for (const TextSize size : {TextSize{3, 0}, TextSize{0, 2}, TextSize{3, 2}}) {
+    PictureSettings settings;
+    settings.size = size;
+    PictureConversion conversion(settings);
+    TestSource source(picture);
+    std::string error;
+    const std::optional<ColorPictureArt> art = ConvertPictureInColor(
+        source, conversion, ColorCells::kForegroundBackground, ColorMode::kTrueColor, matcher, glyphs, error);
+    const std::string where = "asked " + std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    ASSERT_TRUE(art) << where << ": " << error;
+    EXPECT_EQ(art->width, 3 * CELL_WIDTH) << where;
+    EXPECT_EQ(art->height, 2 * CELL_HEIGHT) << where;
+    ASSERT_EQ(art->art.cells_per_row, 3) << where;
+    ASSERT_EQ(art->art.rows, 2) << where;
+    for (int cell = 0; cell < 6; ++cell) {
+      EXPECT_EQ(art->art.cells[cell].foreground, colors[cell]) << where << ", cell " << cell;
+      EXPECT_EQ(art->art.cells[cell].background, colors[cell]) << where << ", cell " << cell;
+    }
+  }
+  // Without a size the cells are the text's, reaching past the picture's edges.
+  PictureConversion conversion{PictureSettings{}};
+  TestSource source(picture);
+  std::string error;
+  const std::optional<ColorPictureArt> art = ConvertPictureInColor(
+      source, conversion, ColorCells::kForegroundBackground, ColorMode::kTrueColor, matcher, glyphs, error);
+  ASSERT_TRUE(art) << error;
+  EXPECT_EQ(art->art.cells_per_row, CellsPerRow(120));
+  EXPECT_EQ(art->art.rows, CellRows(130));
 }
 
 }  // namespace
