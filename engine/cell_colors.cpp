@@ -13,17 +13,26 @@
 
 namespace {
 
-// The pixels of one cell inside the picture, with their places in the cell.
+// The pixels of one cell inside the picture, each at its place in the cell
+// (j = y * 8 + x), with their sums in one word each: a pixel's components in
+// 16-bit fields and a count of one above them, so that adding pixels adds
+// every field at once (a field's sum is at most 104 x 255).
 struct CellPixels {
   std::array<ColorRef, CELL_PIXELS> colors;
-  std::array<std::uint8_t, CELL_PIXELS> places;  // j = y * 8 + x
-  int count = 0;
+  std::array<std::uint64_t, CELL_PIXELS> packed;
   CellBits inside;
+  int count = 0;
+  std::uint64_t whole = 0;  // all the pixels' sum, packed
 };
+
+std::uint64_t PackedColor(ColorRef c) {
+  return RedOf(c) | std::uint64_t{GreenOf(c)} << 16 | std::uint64_t{BlueOf(c)} << 32 | std::uint64_t{1} << 48;
+}
 
 void GatherCell(const ColorPicture& picture, int column, int row, CellPixels& cell) {
   cell.count = 0;
   cell.inside = {};
+  cell.whole = 0;
   const int x0 = column * CELL_WIDTH;
   const int y0 = row * CELL_HEIGHT;
   const int columns = std::clamp(picture.width - x0, 0, CELL_WIDTH);
@@ -31,32 +40,50 @@ void GatherCell(const ColorPicture& picture, int column, int row, CellPixels& ce
   for (int y = 0; y < rows; ++y) {
     const ColorRef* line = picture.pixels + static_cast<std::size_t>(y0 + y) * picture.width + x0;
     for (int x = 0; x < columns; ++x) {
-      cell.colors[cell.count] = line[x];
-      cell.places[cell.count] = static_cast<std::uint8_t>(y * CELL_WIDTH + x);
-      ++cell.count;
+      const int j = y * CELL_WIDTH + x;
+      cell.colors[j] = line[x];
+      cell.packed[j] = PackedColor(line[x]);
+      cell.whole += cell.packed[j];
     }
     SetCellRow(cell.inside, y, static_cast<std::uint8_t>((1u << columns) - 1));
   }
+  cell.count = rows * columns;
 }
 
-bool HasBit(const CellBits& bits, int j) { return ((j < 64 ? bits.low >> j : bits.high >> (j - 64)) & 1u) != 0; }
-void SetBit(CellBits& bits, int j) {
-  if (j < 64) {
-    bits.low |= std::uint64_t{1} << j;
-  } else {
-    bits.high |= std::uint64_t{1} << (j - 64);
-  }
-}
+CellBits Both(const CellBits& a, const CellBits& b) { return {a.low & b.low, a.high & b.high}; }
+CellBits Without(const CellBits& a, const CellBits& b) { return {a.low & ~b.low, a.high & ~b.high}; }
 int CountBits(const CellBits& bits) { return std::popcount(bits.low) + std::popcount(bits.high); }
+
+// Sets bit j to `on` (known clear); no branch on `on`, which photos make
+// as good as random.
+void PutBit(CellBits& bits, int j, bool on) {
+  (j < 64 ? bits.low : bits.high) |= std::uint64_t{on} << (j & 63);
+}
+
+// Calls visit(j) for each bit j of `bits`, lowest first.
+template <typename Visit>
+void ForEachBit(const CellBits& bits, Visit visit) {
+  for (std::uint64_t word = bits.low; word != 0; word &= word - 1) visit(std::countr_zero(word));
+  for (std::uint64_t word = bits.high; word != 0; word &= word - 1) visit(64 + std::countr_zero(word));
+}
+
+// The packed sum of the cell's pixels under `ink`: walks the fewer of those
+// and the rest.
+std::uint64_t PackedSumUnder(const CellPixels& cell, const CellBits& ink) {
+  const CellBits under = Both(ink, cell.inside);
+  const bool fewer = 2 * CountBits(under) <= cell.count;
+  std::uint64_t sum = 0;
+  ForEachBit(fewer ? under : Without(cell.inside, ink), [&](int j) { sum += cell.packed[j]; });
+  return fewer ? sum : cell.whole - sum;
+}
 
 struct ColorSum {
   unsigned red = 0, green = 0, blue = 0, count = 0;
-  void Add(ColorRef c) {
-    red += RedOf(c);
-    green += GreenOf(c);
-    blue += BlueOf(c);
-    ++count;
-  }
+  explicit ColorSum(std::uint64_t packed)
+      : red(packed & 0xFFFFu),
+        green((packed >> 16) & 0xFFFFu),
+        blue((packed >> 32) & 0xFFFFu),
+        count(static_cast<unsigned>(packed >> 48)) {}
   // Rounded to the nearest; only called with count > 0.
   ColorRef Mean() const {
     const unsigned half = count / 2;
@@ -64,14 +91,21 @@ struct ColorSum {
   }
 };
 
+// LinearOfComponent's values, read here a few hundred times a cell.
+const std::array<std::uint32_t, 256> kLinearOf = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = LinearOfComponent(static_cast<std::uint8_t>(c));
+  return table;
+}();
+
 // The same in linear light, the mean back in sRGB: the color the eye sees
 // when it mixes the pixels, as it mixes a cell's ink and paper at a distance.
 struct LinearSum {
   unsigned red = 0, green = 0, blue = 0, count = 0;  // at most 104 times 2^20
   void Add(ColorRef c) {
-    red += LinearOfComponent(RedOf(c));
-    green += LinearOfComponent(GreenOf(c));
-    blue += LinearOfComponent(BlueOf(c));
+    red += kLinearOf[RedOf(c)];
+    green += kLinearOf[GreenOf(c)];
+    blue += kLinearOf[BlueOf(c)];
     ++count;
   }
   ColorRef Mean() const {
@@ -81,12 +115,10 @@ struct LinearSum {
   }
 };
 
-// The means of the cell's pixels under `ink` and under the rest; a group with
-// no pixels takes the other's mean (it is not seen).
+// The means of the pixels under the ink and of the rest; a group with no
+// pixels takes the other's mean (it is not seen).
 template <typename Sum>
-void MeansUnder(const CellPixels& cell, const CellBits& ink, ColorRef& foreground, ColorRef& background) {
-  Sum under_ink, rest;
-  for (int k = 0; k < cell.count; ++k) (HasBit(ink, cell.places[k]) ? under_ink : rest).Add(cell.colors[k]);
+void MeansOf(const Sum& under_ink, const Sum& rest, ColorRef& foreground, ColorRef& background) {
   foreground = under_ink.count ? under_ink.Mean() : rest.Mean();
   background = rest.count ? rest.Mean() : foreground;
 }
@@ -94,14 +126,20 @@ void MeansUnder(const CellPixels& cell, const CellBits& ink, ColorRef& foregroun
 // Byte means for the split, which compares sRGB values; a cell is drawn in
 // the means in linear light.
 void MeansUnder(const CellPixels& cell, const CellBits& ink, ColorRef& foreground, ColorRef& background) {
-  MeansUnder<ColorSum>(cell, ink, foreground, background);
+  const std::uint64_t under_ink = PackedSumUnder(cell, ink);
+  MeansOf(ColorSum(under_ink), ColorSum(cell.whole - under_ink), foreground, background);
 }
 void ShownMeansUnder(const CellPixels& cell, const CellBits& ink, ColorRef& foreground, ColorRef& background) {
-  MeansUnder<LinearSum>(cell, ink, foreground, background);
+  LinearSum under_ink, rest;
+  ForEachBit(Both(ink, cell.inside), [&](int j) { under_ink.Add(cell.colors[j]); });
+  ForEachBit(Without(cell.inside, ink), [&](int j) { rest.Add(cell.colors[j]); });
+  MeansOf(under_ink, rest, foreground, background);
 }
 
-// Luma times 10000 from the sRGB components (Rec. 709 weights).
-int LumaOf(ColorRef c) { return 2126 * static_cast<int>(RedOf(c)) + 7152 * static_cast<int>(GreenOf(c)) + 722 * static_cast<int>(BlueOf(c)); }
+// Luma times 10000 from the sRGB components (Rec. 709 weights); of a sum of
+// pixels, the sum of their lumas.
+long long LumaOf(const ColorSum& sum) { return 2126LL * sum.red + 7152LL * sum.green + 722LL * sum.blue; }
+int LumaOf(ColorRef c) { return static_cast<int>(LumaOf(ColorSum(PackedColor(c)))); }
 
 int SquaredDistance(ColorRef p, ColorRef q) {
   const int dr = static_cast<int>(RedOf(p)) - static_cast<int>(RedOf(q));
@@ -113,57 +151,48 @@ int SquaredDistance(ColorRef p, ColorRef q) {
 // The darker group of the split, as bits of the cell: the ink of the
 // black-and-white convention, which the glyph is matched to.
 CellBits LumaMeanSplit(const CellPixels& cell) {
-  long long sum = 0;
-  for (int k = 0; k < cell.count; ++k) sum += LumaOf(cell.colors[k]);
+  const long long sum = LumaOf(ColorSum(cell.whole));
   CellBits dark;
-  for (int k = 0; k < cell.count; ++k) {
-    if (LumaOf(cell.colors[k]) * static_cast<long long>(cell.count) < sum) SetBit(dark, cell.places[k]);
-  }
+  ForEachBit(cell.inside, [&](int j) {
+    PutBit(dark, j, LumaOf(cell.colors[j]) * static_cast<long long>(cell.count) < sum);
+  });
   return dark;
 }
 
 CellBits TwoMeansSplit(const CellPixels& cell) {
   CellBits dark = LumaMeanSplit(cell);
-  for (int round = 0; round < 4; ++round) {
-    ColorRef dark_mean = 0, light_mean = 0;
-    MeansUnder(cell, dark, dark_mean, light_mean);
-    if (dark_mean == light_mean) break;
-    CellBits next;
-    for (int k = 0; k < cell.count; ++k) {
-      if (SquaredDistance(cell.colors[k], dark_mean) < SquaredDistance(cell.colors[k], light_mean)) {
-        SetBit(next, cell.places[k]);
-      }
-    }
-    if (next == dark) break;
-    dark = next;
-  }
-  // The group of the lower mean luma is the dark one.
   ColorRef dark_mean = 0, light_mean = 0;
   MeansUnder(cell, dark, dark_mean, light_mean);
-  if (LumaOf(dark_mean) > LumaOf(light_mean)) {
-    dark.low = ~dark.low & cell.inside.low;
-    dark.high = ~dark.high & cell.inside.high;
+  for (int round = 0; round < 4 && dark_mean != light_mean; ++round) {
+    CellBits next;
+    ForEachBit(cell.inside, [&](int j) {
+      PutBit(next, j, SquaredDistance(cell.colors[j], dark_mean) < SquaredDistance(cell.colors[j], light_mean));
+    });
+    if (next == dark) break;
+    dark = next;
+    MeansUnder(cell, dark, dark_mean, light_mean);
   }
-  return dark;
+  // The group of the lower mean luma is the dark one.
+  return LumaOf(dark_mean) > LumaOf(light_mean) ? Without(cell.inside, dark) : dark;
 }
 
 CellBits WidestChannelSplit(const CellPixels& cell) {
   int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
   const auto component = [](ColorRef c, int i) { return static_cast<int>((c >> (8 * i)) & 255u); };
-  for (int k = 0; k < cell.count; ++k) {
+  ForEachBit(cell.inside, [&](int j) {
     for (int i = 0; i < 3; ++i) {
-      low[i] = std::min(low[i], component(cell.colors[k], i));
-      high[i] = std::max(high[i], component(cell.colors[k], i));
+      low[i] = std::min(low[i], component(cell.colors[j], i));
+      high[i] = std::max(high[i], component(cell.colors[j], i));
     }
-  }
+  });
   int widest = 0;
   for (int i = 1; i < 3; ++i) {
     if (high[i] - low[i] > high[widest] - low[widest]) widest = i;
   }
   CellBits dark;
-  for (int k = 0; k < cell.count; ++k) {
-    if (2 * component(cell.colors[k], widest) < low[widest] + high[widest]) SetBit(dark, cell.places[k]);
-  }
+  ForEachBit(cell.inside, [&](int j) {
+    PutBit(dark, j, 2 * component(cell.colors[j], widest) < low[widest] + high[widest]);
+  });
   return dark;
 }
 
@@ -191,13 +220,9 @@ struct SplitFit {
   }
 };
 
-SplitFit FitOf(const CellPixels& cell, const CellBits& ink, const ColorSum& whole) {
-  ColorSum under_ink;
-  for (int k = 0; k < cell.count; ++k) {
-    if (HasBit(ink, cell.places[k])) under_ink.Add(cell.colors[k]);
-  }
-  const ColorSum rest{whole.red - under_ink.red, whole.green - under_ink.green, whole.blue - under_ink.blue,
-                      whole.count - under_ink.count};
+SplitFit FitOf(const CellPixels& cell, const CellBits& ink) {
+  const std::uint64_t packed_under_ink = PackedSumUnder(cell, ink);
+  const ColorSum whole(cell.whole), under_ink(packed_under_ink), rest(cell.whole - packed_under_ink);
   const auto squared = [](const ColorSum& sum) {
     return std::int64_t{sum.red} * sum.red + std::int64_t{sum.green} * sum.green + std::int64_t{sum.blue} * sum.blue;
   };
@@ -213,6 +238,9 @@ SplitFit FitOf(const CellPixels& cell, const CellBits& ink, const ColorSum& whol
 // every glyph.
 constexpr std::size_t kCandidates = 8;
 
+
+}  // namespace
+
 ColoredArt EmptyArt(const ColorPicture& picture) {
   ColoredArt art = picture.whole_cells
                        ? ColoredArt{picture.width / CELL_WIDTH, picture.height / CELL_HEIGHT, {}}
@@ -220,8 +248,6 @@ ColoredArt EmptyArt(const ColorPicture& picture) {
   art.cells.resize(static_cast<std::size_t>(art.cells_per_row) * art.rows);
   return art;
 }
-
-}  // namespace
 
 ColoredArt ForegroundColoredCells(const ColorPicture& picture, std::u16string_view glyphs, const GlyphList& list) {
   ColoredArt art = EmptyArt(picture);
@@ -256,9 +282,14 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
       if (cell.count == 0) continue;
       // The complement's best glyph is the best inverse glyph for the split.
       const CellBits dark = SplitOf(cell, split);
-      const CellBits light{~dark.low & cell.inside.low, ~dark.high & cell.inside.high};
-      const GlyphIndex direct = matcher.Match(dark);
-      const GlyphIndex inverse = matcher.Match(light);
+      const CellBits light = Without(cell.inside, dark);
+      // With the pick by color error, the glyphs nearest the split after the agreement's two.
+      std::array<GlyphIndex, 2 + kCandidates> candidates;
+      const std::span<GlyphIndex> nearest =
+          std::span(candidates).subspan(2, pick == GlyphPick::kColorError ? kCandidates : 0);
+      const GlyphMatcher::SplitMatch match = matcher.MatchSplit(dark, light, nearest);
+      const GlyphIndex direct = match.cell;
+      const GlyphIndex inverse = match.other;
       const auto distance = [&](const CellBits& bits, GlyphIndex code) {
         return CountBits(CellBits{bits.low ^ masks[code].low, bits.high ^ masks[code].high});
       };
@@ -266,13 +297,12 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
       if (pick == GlyphPick::kColorError) {
         // The glyph of the candidates that paints the cell nearest its pixels
         // (the first of them on a tie: the agreement's own choice).
-        std::vector<GlyphIndex> candidates = matcher.Nearest(dark, light, kCandidates);
-        candidates.insert(candidates.begin(), {out.code, out.code == direct ? inverse : direct});
-        ColorSum whole;
-        for (int k = 0; k < cell.count; ++k) whole.Add(cell.colors[k]);
+        candidates[0] = out.code;
+        candidates[1] = out.code == direct ? inverse : direct;
+        const std::size_t count = 2 + match.nearest;
         SplitFit best;
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-          const SplitFit fit = FitOf(cell, masks[candidates[i]], whole);
+        for (std::size_t i = 0; i < count; ++i) {
+          const SplitFit fit = FitOf(cell, masks[candidates[i]]);
           if (i == 0 || fit.NearerThan(best)) {
             best = fit;
             out.code = candidates[i];

@@ -46,6 +46,9 @@ struct ColorPicture {
   bool whole_cells = false;
 };
 
+// The picture's grid of cells, each with a space in the terminal's colors.
+ColoredArt EmptyArt(const ColorPicture& picture);
+
 // `fg`: the glyphs of `glyphs` (rows of cells, each followed by CR LF, as the
 // conversion makes it), each in the mean color of the pixels under its
 // glyph's ink, or of the whole cell when the glyph has no ink there; the

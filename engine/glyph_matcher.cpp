@@ -1,6 +1,7 @@
 #include "engine/glyph_matcher.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <stdexcept>
 
@@ -68,33 +69,54 @@ __attribute__((always_inline)) inline GlyphIndex SearchOutward(const GlyphMatche
 
 namespace {
 
-// Each candidate's distance and entry in one key, so that sorting the keys
-// orders by distance, then entry.
-template <typename Popcount>
-__attribute__((always_inline)) inline std::vector<GlyphIndex> RankNearest(std::span<const GlyphMatcher::Candidate> candidates,
-                                                                         const CellBits& cell, const CellBits& other,
-                                                                         std::size_t count, Popcount popcount) {
-  std::vector<std::uint32_t> keys(candidates.size());
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const CellBits& mask = candidates[k].mask;
-    const int distance = std::min(popcount(cell.low ^ mask.low, cell.high ^ mask.high),
-                                  popcount(other.low ^ mask.low, other.high ^ mask.high));
-    keys[k] = static_cast<std::uint32_t>(distance) << 16 | candidates[k].index;
+// Each candidate's distance and entry in one key, so that the order of the
+// keys is by distance, then entry; the least kept in order as they come.
+// `kHalves`: the two are a whole cell's halves, so that a glyph's distance to
+// `other` is the cell's pixels less its distance to `cell`.
+template <bool kHalves, typename Popcount>
+__attribute__((always_inline)) inline GlyphMatcher::SplitMatch RankCandidates(
+    std::span<const GlyphMatcher::Candidate> candidates, const CellBits& cell, const CellBits& other,
+    std::span<GlyphIndex> nearest, Popcount popcount) {
+  const std::size_t count = std::min({nearest.size(), GlyphMatcher::kMostNearest, candidates.size()});
+  std::array<std::uint32_t, GlyphMatcher::kMostNearest> kept;
+  std::size_t filled = 0;
+  // Each side's best as Match finds it: lowest distance, then lowest entry.
+  std::uint32_t best_for_cell = ~0u, best_for_other = ~0u;
+  for (const GlyphMatcher::Candidate& candidate : candidates) {
+    const CellBits& mask = candidate.mask;
+    const auto to_cell = static_cast<std::uint32_t>(popcount(cell.low ^ mask.low, cell.high ^ mask.high));
+    const auto to_other = kHalves ? CELL_PIXELS - to_cell
+                                  : static_cast<std::uint32_t>(popcount(other.low ^ mask.low, other.high ^ mask.high));
+    best_for_cell = std::min(best_for_cell, to_cell << 16 | candidate.index);
+    best_for_other = std::min(best_for_other, to_other << 16 | candidate.index);
+    const std::uint32_t key = std::min(to_cell, to_other) << 16 | candidate.index;
+    if (count == 0 || (filled == count && key >= kept[count - 1])) continue;
+    std::size_t at = filled < count ? filled++ : count - 1;
+    for (; at > 0 && kept[at - 1] > key; --at) kept[at] = kept[at - 1];
+    kept[at] = key;
   }
-  const std::size_t kept = std::min(count, keys.size());
-  std::partial_sort(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(kept), keys.end());
-  std::vector<GlyphIndex> nearest(kept);
-  for (std::size_t i = 0; i < kept; ++i) nearest[i] = static_cast<GlyphIndex>(keys[i] & 0xFFFF);
-  return nearest;
+  for (std::size_t i = 0; i < count; ++i) nearest[i] = static_cast<GlyphIndex>(kept[i] & 0xFFFF);
+  return {static_cast<GlyphIndex>(best_for_cell & 0xFFFF), static_cast<GlyphIndex>(best_for_other & 0xFFFF), count};
+}
+
+template <typename Popcount>
+__attribute__((always_inline)) inline GlyphMatcher::SplitMatch MatchAndRank(
+    std::span<const GlyphMatcher::Candidate> candidates, const CellBits& cell, const CellBits& other,
+    std::span<GlyphIndex> nearest, Popcount popcount) {
+  constexpr std::uint64_t kHighBits = (std::uint64_t{1} << (CELL_PIXELS - 64)) - 1;
+  const bool halves = (cell.low & other.low) == 0 && (cell.high & other.high) == 0 &&
+                      (cell.low | other.low) == ~std::uint64_t{0} && (cell.high | other.high) == kHighBits;
+  return halves ? RankCandidates<true>(candidates, cell, other, nearest, popcount)
+                : RankCandidates<false>(candidates, cell, other, nearest, popcount);
 }
 
 GlyphIndex MatchWithSoftwarePopcount(const GlyphMatcher& matcher, const CellBits& cell) {
   return SearchOutward(matcher, cell, SoftwarePopcount{});
 }
 
-std::vector<GlyphIndex> NearestWithSoftwarePopcount(const GlyphMatcher& matcher, const CellBits& cell,
-                                                    const CellBits& other, std::size_t count) {
-  return RankNearest(matcher.candidates(), cell, other, count, SoftwarePopcount{});
+GlyphMatcher::SplitMatch MatchSplitWithSoftwarePopcount(const GlyphMatcher& matcher, const CellBits& cell,
+                                                        const CellBits& other, std::span<GlyphIndex> nearest) {
+  return MatchAndRank(matcher.candidates(), cell, other, nearest, SoftwarePopcount{});
 }
 
 #ifdef GW_X86
@@ -104,11 +126,9 @@ __attribute__((target("popcnt"))) GlyphIndex MatchWithHardwarePopcount(const Gly
   return SearchOutward(matcher, cell, HardwarePopcount{});
 }
 
-__attribute__((target("popcnt"))) std::vector<GlyphIndex> NearestWithHardwarePopcount(const GlyphMatcher& matcher,
-                                                                                       const CellBits& cell,
-                                                                                       const CellBits& other,
-                                                                                       std::size_t count) {
-  return RankNearest(matcher.candidates(), cell, other, count, HardwarePopcount{});
+__attribute__((target("popcnt"))) GlyphMatcher::SplitMatch MatchSplitWithHardwarePopcount(
+    const GlyphMatcher& matcher, const CellBits& cell, const CellBits& other, std::span<GlyphIndex> nearest) {
+  return MatchAndRank(matcher.candidates(), cell, other, nearest, HardwarePopcount{});
 }
 #endif
 
@@ -139,7 +159,7 @@ GlyphMatcher::GlyphMatcher(const GlyphMaskTable& table, const AllowedCodes& allo
 
 GlyphMatcher::GlyphMatcher(std::span<const CellBits> masks, std::span<const GlyphIndex> candidates,
                            PopcountMethod method)
-    : method_(method), match_(MatchWithSoftwarePopcount), nearest_(NearestWithSoftwarePopcount) {
+    : method_(method), match_(MatchWithSoftwarePopcount), match_split_(MatchSplitWithSoftwarePopcount) {
   for (const GlyphIndex index : candidates) {
     if (index >= masks.size()) throw std::invalid_argument("a candidate glyph has no mask");
     candidates_.push_back({masks[index], index});
@@ -157,7 +177,7 @@ GlyphMatcher::GlyphMatcher(std::span<const CellBits> masks, std::span<const Glyp
 #ifdef GW_X86
   if (method == PopcountMethod::kHardware && HardwarePopcountAvailable()) {
     match_ = MatchWithHardwarePopcount;
-    nearest_ = NearestWithHardwarePopcount;
+    match_split_ = MatchSplitWithHardwarePopcount;
   } else {
     method_ = PopcountMethod::kSoftware;
   }

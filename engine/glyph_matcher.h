@@ -33,11 +33,19 @@ class GlyphMatcher {
                PopcountMethod method = FastestPopcountMethod());
 
   GlyphIndex Match(const CellBits& cell) const { return match_(*this, cell); }
-  // The `count` candidates nearest `cell` or `other` in bits (the nearer of
-  // the two for each glyph), nearest first, the lower entry first at the
-  // same distance.
-  std::vector<GlyphIndex> Nearest(const CellBits& cell, const CellBits& other, std::size_t count) const {
-    return nearest_(*this, cell, other, count);
+  // For a cell split in two, `cell` and `other`, in one pass over the
+  // candidates: the glyph Match gives each, and into `nearest` the candidates
+  // nearest either in bits (the nearer of the two for each glyph), nearest
+  // first, the lower entry first at the same distance: as many as it holds,
+  // up to kMostNearest, or as there are candidates.
+  static constexpr std::size_t kMostNearest = 16;
+  struct SplitMatch {
+    GlyphIndex cell = 0;
+    GlyphIndex other = 0;
+    std::size_t nearest = 0;  // how many entries of `nearest` are filled
+  };
+  SplitMatch MatchSplit(const CellBits& cell, const CellBits& other, std::span<GlyphIndex> nearest) const {
+    return match_split_(*this, cell, other, nearest);
   }
   PopcountMethod method() const { return method_; }
 
@@ -49,8 +57,8 @@ class GlyphMatcher {
   // The glyphs it chooses among, by ink count, then entry.
   std::span<const Candidate> candidates() const { return candidates_; }
   using MatchFunction = GlyphIndex (*)(const GlyphMatcher& matcher, const CellBits& cell);
-  using NearestFunction = std::vector<GlyphIndex> (*)(const GlyphMatcher& matcher, const CellBits& cell,
-                                                      const CellBits& other, std::size_t count);
+  using MatchSplitFunction = SplitMatch (*)(const GlyphMatcher& matcher, const CellBits& cell, const CellBits& other,
+                                            std::span<GlyphIndex> nearest);
 
  private:
   // Any glyph's distance to a cell is at least the difference of their ink
@@ -61,7 +69,7 @@ class GlyphMatcher {
   std::array<std::uint16_t, CELL_PIXELS + 2> ink_start_{};  // candidates of ink n: [ink_start_[n], ink_start_[n + 1])
   PopcountMethod method_;
   MatchFunction match_;
-  NearestFunction nearest_;
+  MatchSplitFunction match_split_;
 
   template <typename Popcount>
   friend GlyphIndex SearchOutward(const GlyphMatcher& matcher, const CellBits& cell, Popcount popcount);

@@ -5,6 +5,7 @@
 // threshold, inverted or not). Portable: the rows come from a PictureSource
 // as they are decoded; only the automatic threshold holds the picture whole.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,6 +80,21 @@ class PictureConversion {
   // Reads the picture's rows (once) at that size, or nothing as above.
   std::optional<HeldPicture> Hold(PictureSource& picture, std::string& error,
                                   HeldSize held_size = HeldSize::kAsConverted);
+
+  // Whether the picture is held at whole cells: kWholeCells with a size asked.
+  bool CutsWholeCells(HeldSize held_size) const;
+
+  // The size Hold holds the picture at, or nothing as Convert.
+  std::optional<PictureSize> HeldSizeOf(const PictureSource& picture, HeldSize held_size, std::string& error) const;
+
+  // Takes rows [first_row, first_row + rows) of the picture, `width` colors each.
+  using BandTaker = std::function<void(int first_row, int rows, int width, const ColorRef* pixels)>;
+
+  // Reads the picture's rows (once) at `size` (HeldSizeOf's) without holding
+  // it: each band of 13 rows, a row of cells, goes to `take` as soon as it is
+  // in, the last band with the rows left. False, with `error` set, when the
+  // rows could not be read.
+  bool ReadInBands(PictureSource& picture, PictureSize size, const BandTaker& take, std::string& error);
 
  private:
   std::optional<PictureSize> SizeOf(const PictureSource& picture, std::string& error) const;

@@ -195,8 +195,11 @@ void StreamingResampler::Deliver() {
     take_(produced_, 1, target_row_.data(), target_row_.size());
     return;
   }
-  for (std::size_t i = 0; i < target_row_.size(); i += kChannels) {
-    target_.push_back(MakeColor(target_row_[i + 2], target_row_[i + 1], target_row_[i]));
+  const std::size_t at = target_.size();
+  target_.resize(at + target_width_);
+  ColorRef* out = target_.data() + at;
+  for (std::size_t i = 0; i < target_row_.size(); i += kChannels, ++out) {
+    *out = MakeColor(target_row_[i + 2], target_row_[i + 1], target_row_[i]);
   }
 }
 

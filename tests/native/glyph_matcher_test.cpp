@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/glyph_list.h"
 #include "engine/glyph_matcher.h"
 #include "engine/recent_cell_codes.h"
 #include "engine_test_support.h"
@@ -62,6 +66,59 @@ TEST(GlyphMatcher, BitMatcherAgreesWithByteMatcherOnRandomTablesAndCells) {
         const CellMask cell = RandomCell(rng, table);
         ASSERT_EQ(matcher.Match(CellBitsFromMask(cell)), MatchCellBytes(table, cell))
             << "round " << round << ", cell " << n << ", hardware " << (method == PopcountMethod::kHardware);
+      }
+    }
+  }
+}
+
+// A cell split in two as the color cells split it: the two halves of a whole
+// cell, of a cell cut by the picture's edges, or two unrelated sets. Each
+// side's glyph is Match's, and the nearest are the plain ranking's.
+TEST(GlyphMatcher, MatchSplitIsEachSidesMatchAndThePlainRanking) {
+  std::mt19937 rng(20261218);
+  std::uniform_int_distribution<int> columns(1, CELL_WIDTH), rows(1, CELL_HEIGHT), kind(0, 2);
+  for (int round = 0; round < 20; ++round) {
+    const GlyphMaskTable table = round % 2 ? TableWithManyTies(rng) : TableOfRandomDensities(rng);
+    const GlyphList list(table);
+    for (PopcountMethod method : MethodsOnThisMachine()) {
+      const GlyphMatcher matcher(table, method);
+      for (int n = 0; n < 100; ++n) {
+        const CellBits cell = CellBitsFromMask(RandomCell(rng, table));
+        CellBits inside;
+        const int split_kind = kind(rng);
+        if (split_kind == 0) {
+          inside = {~std::uint64_t{0}, (std::uint64_t{1} << (CELL_PIXELS - 64)) - 1};
+        } else {
+          const int width = columns(rng), height = rows(rng);
+          for (int j = 0; j < CELL_PIXELS; ++j) {
+            if (j % CELL_WIDTH < width && j / CELL_WIDTH < height) {
+              (j < 64 ? inside.low : inside.high) |= std::uint64_t{1} << (j % 64);
+            }
+          }
+        }
+        const CellBits part{cell.low & inside.low, cell.high & inside.high};
+        const CellBits other = split_kind == 2 ? CellBitsFromMask(RandomCell(rng, table))
+                                               : CellBits{inside.low & ~part.low, inside.high & ~part.high};
+        // Every code by its nearer distance, then code.
+        std::vector<std::pair<int, GlyphIndex>> ranked;
+        for (int code = 1; code < kGlyphCodes; ++code) {
+          const CellBits& mask = list.masks[code];
+          const auto distance = [&](const CellBits& bits) {
+            return std::popcount(bits.low ^ mask.low) + std::popcount(bits.high ^ mask.high);
+          };
+          ranked.emplace_back(std::min(distance(part), distance(other)), static_cast<GlyphIndex>(code));
+        }
+        std::sort(ranked.begin(), ranked.end());
+        for (const std::size_t asked : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{20}}) {
+          std::vector<GlyphIndex> nearest(asked, 0);
+          const GlyphMatcher::SplitMatch split = matcher.MatchSplit(part, other, nearest);
+          const std::string where = "round " + std::to_string(round) + ", cell " + std::to_string(n) + ", kind " +
+                                    std::to_string(split_kind) + ", " + std::to_string(asked) + " asked";
+          ASSERT_EQ(split.cell, matcher.Match(part)) << where;
+          ASSERT_EQ(split.other, matcher.Match(other)) << where;
+          ASSERT_EQ(split.nearest, std::min(asked, GlyphMatcher::kMostNearest)) << where;
+          for (std::size_t i = 0; i < split.nearest; ++i) ASSERT_EQ(nearest[i], ranked[i].second) << where << ", " << i;
+        }
       }
     }
   }

@@ -169,6 +169,56 @@ TEST_F(PictureConversionTest, ResizedAndInvertedPicturesConvertAsThePlainMethodC
   }
 }
 
+// Two colors a cell are made band by band as the rows come, without holding
+// the picture: the same cells as those of the picture held whole at the size
+// of whole cells, from colors and from bytes in bands that are and are not
+// whole cells, with a size asked and without (a height of whole cells too).
+TEST_F(PictureConversionTest, TwoColorArtIsTheCellsOfThePictureHeldWhole) {
+  const GlyphList glyphs(table_);
+  const GlyphMatcher matcher(table_);
+  const TestPicture pictures[] = {MakeTestPicture(43, 30, 5), MakeTestPicture(64, 52, 6), MakeTestPicture(3, 20, 7),
+                                  MakeTestPicture(100, 40, 8)};
+  for (const TestPicture& picture : pictures) {
+    for (const TextSize size : {TextSize{}, TextSize{3, 0}, TextSize{0, 2}, TextSize{20, 0}}) {
+      PictureSettings settings;
+      settings.size = size;
+      const std::string where = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " at " +
+                                std::to_string(size.columns) + "x" + std::to_string(size.rows);
+      std::string error;
+      TestSource whole_source(picture);
+      PictureConversion whole_conversion(settings);
+      const std::optional<HeldPicture> held =
+          whole_conversion.Hold(whole_source, error, PictureConversion::HeldSize::kWholeCells);
+      ASSERT_TRUE(held) << error;
+      const ColorPicture held_colors{held->pixels.data(), held->width, held->height, held->whole_cells};
+      const ColoredArt expected = TwoColorCells(held_colors, matcher, glyphs);
+      const auto check = [&](PictureSource& source, const std::string& from) {
+        PictureConversion conversion(settings);
+        const std::optional<ColorPictureArt> made = ConvertPictureInColor(
+            source, conversion, ColorCells::kForegroundBackground, ColorMode::kTrueColor, matcher, glyphs, error);
+        ASSERT_TRUE(made) << error;
+        EXPECT_EQ(made->width, held->width) << where << from;
+        EXPECT_EQ(made->height, held->height) << where << from;
+        ASSERT_EQ(made->art.cells_per_row, expected.cells_per_row) << where << from;
+        ASSERT_EQ(made->art.rows, expected.rows) << where << from;
+        ASSERT_EQ(made->art.cells.size(), expected.cells.size()) << where << from;
+        for (std::size_t i = 0; i < expected.cells.size(); ++i) {
+          const ColoredCell& cell = made->art.cells[i];
+          ASSERT_TRUE(cell.code == expected.cells[i].code && cell.foreground == expected.cells[i].foreground &&
+                      cell.background == expected.cells[i].background)
+              << where << from << ", cell " << i;
+        }
+      };
+      TestSource colors(picture);
+      check(colors, " from colors");
+      for (const int band : {5, 13, 100}) {
+        BgrTestSource bytes(picture, band);
+        check(bytes, " from bytes in bands of " + std::to_string(band));
+      }
+    }
+  }
+}
+
 // Inverted, the threshold is Otsu's of the inverted picture, and the text
 // that of the inverted picture at it.
 TEST_F(PictureConversionTest, AutomaticThresholdIsOtsusAndConvertsAtIt) {
