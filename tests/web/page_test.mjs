@@ -206,8 +206,16 @@ async function runOrigin(origin) {
     await setOptions(page, testCase.page);
     await page.click('#create');
     await page.waitForSelector(`body[data-conversions="${index + 1}"]`, { timeout: 300000 });
-    await compareCase(page, testCase, origin, downloads);
+    await compareCase(page, testCase, origin, downloads, damagedFiles.length);
   }
+  // A damaged file after a picture: the message, and the picture held stays.
+  const last = cases.at(-1);
+  await choosePicture(page, damagedFiles[1]);
+  await page.waitForSelector(`body[data-failures="${damagedFiles.length + 1}"]`, { timeout: 30000 });
+  await page.click('#create');
+  await page.waitForSelector(`body[data-conversions="${cases.length + 1}"]`, { timeout: 300000 });
+  await compareCase(page, { ...last, name: `${last.name}, again after a damaged file` }, origin, downloads,
+                    damagedFiles.length + 1);
   const elsewhere = requests.filter((url) => url !== origin.url && !/^(data|blob):/.test(url));
   check(elsewhere.length === 0, `${origin.name}: no request but the page itself ` +
                                 `(${requests.length} recorded${elsewhere.length ? `; others: ${elsewhere}` : ''})`);
@@ -256,10 +264,10 @@ async function setChecked(page, selector, checked) {
   if (await page.$eval(selector, (box) => box.checked) !== checked) await page.click(selector);
 }
 
-async function compareCase(page, testCase, origin, downloads) {
+async function compareCase(page, testCase, origin, downloads, failures) {
   const label = `${origin.name}: ${testCase.name}`;
   const error = await page.$eval('#message', (element) => element.textContent);
-  if (error || await page.$eval('body', (body) => body.dataset.failures) !== String(damagedFiles.length)) {
+  if (error || await page.$eval('body', (body) => body.dataset.failures) !== String(failures)) {
     check(false, `${label}: converted (the page says "${error}")`);
     return;
   }
