@@ -43,7 +43,7 @@ constexpr char kUnreadableFile[] =
 
 // The picture of the page, its preview and its last art.
 struct Session {
-  std::vector<std::uint8_t> incoming;  // a file's bytes on their way in (FileBuffer, TakeFile)
+  std::vector<std::uint8_t> incoming;  // a file's bytes or the browser's RGBA pixels on their way in
   std::vector<std::uint8_t> file;      // the PNG or JPEG file held; empty when the browser decoded the picture
   std::optional<DecodedFile> picture;  // its pixels, at the size the last step asked for
   PictureSize preview_size;

@@ -2,9 +2,8 @@
 // program put before this script) and the picture, so that decoding and
 // converting a large picture never hold up the page. PNG and JPEG files are
 // decoded by the engine, with the console program's decoders; other formats
-// by the browser. Each message is
-// {id, type, ...}; each answer {id, ...} or {id, error}; a conversion also
-// sends {id, progress} as it goes.
+// by the browser. Each message is {id, type, ...}; each answer {id, ...} or
+// {id, error}; a conversion also sends {id, progress} as it goes.
 'use strict';
 
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
@@ -50,7 +49,7 @@ const handlers = {
   },
 
   // The engine decodes as small as the preview box and the conversion options
-  // allow; a conversion that needs more decodes again.
+  // allow; a conversion that asks for another scale decodes again.
   async load(engine, { file, boxWidth, boxHeight, options }) {
     const started = performance.now();
     if (await decodedByEngine(file)) {
