@@ -3,9 +3,10 @@
 # libjpeg-turbo (libjpeg 6b interface, JPEG_LIB_VERSION 62), from Debian's
 # source packages, for one MinGW-w64 triple. zlib comes from Debian's
 # libz-mingw-w64-dev (/usr/<triple>/lib/libz.a).
-# For wasm32-emscripten (the browser page) it builds zlib and libpng, from
-# Debian's source packages too, with Debian's emscripten: the page writes PNG
-# files with the same libraries as the console program.
+# For wasm32-emscripten (the browser page) it builds zlib, libpng and
+# libjpeg-turbo, from Debian's source packages too, with Debian's emscripten:
+# the page decodes PNG and JPEG files and writes PNG files with the same
+# libraries as the console program.
 #
 #   cmake/build-deps.sh <triple> <prefix>
 #
@@ -197,6 +198,18 @@ if [ "$triple" = wasm32-emscripten ]; then
       -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
       -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_EXECUTABLES=ON -DPNG_HARDWARE_OPTIMIZATIONS=OFF \
       -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include"
+  fi
+  if have libjpeg-turbo && [ -f "$prefix/include/jpeglib.h" ] && [ -f "$prefix/lib/libjpeg.a" ]; then
+    log "libjpeg-turbo already in $prefix"
+  else
+    # The page decodes JPEG files as the console program does, scaled DCT
+    # included. WebAssembly has no SIMD code in libjpeg-turbo: the C code alone.
+    # The type sizes are given: CMake's check of them, run under emscripten's
+    # node, reads 7 for both.
+    build_and_install libjpeg-turbo \
+      -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+      -DWITH_JPEG7=OFF -DWITH_JPEG8=OFF -DWITH_SIMD=OFF \
+      -DHAVE_SIZE_T=TRUE -DSIZE_T=4 -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
   fi
   log "ready: $prefix"
   exit 0

@@ -72,9 +72,21 @@ def face_section():
                    dep5_licence(DEJAVU_COPYRIGHT, "bitstream-vera"))
 
 
-def page_notices(png_version, zlib_section, sources):
+def jpeg_section(include, sources):
+    jpeg_version = define(include / "jconfig.h", "LIBJPEG_TURBO_VERSION")
+    ijg_readme = sources / "libjpeg-turbo" / "README.ijg"
+    return section(f"libjpeg-turbo {jpeg_version}",
+                   "This software is based in part on the work of the Independent JPEG Group.",
+                   (sources / "libjpeg-turbo" / "LICENSE.md").read_text(errors="replace"),
+                   "The IJG License (from README.ijg):\n\n"
+                   + between(ijg_readme.read_text(errors="replace"), "LEGAL ISSUES\n=",
+                             "assumed by the product vendor.", ijg_readme))
+
+
+def page_notices(png_version, zlib_section, include, sources):
     sections = [
         section(f"libpng {png_version}", (sources / "libpng" / "LICENSE").read_text(errors="replace")),
+        jpeg_section(include, sources),
         zlib_section,
         section(f"Emscripten {package_version('emscripten')}: the C and C++ runtime of the WebAssembly program",
                 "The program is built with Emscripten, whose runtime (musl libc, libc++, libc++abi, "
@@ -106,23 +118,16 @@ def main():
         zlib_section = section(f"zlib {zlib_version}",
                                between(zlib_header.read_text(errors="replace"), f"  version {zlib_version}",
                                        "madler@alumni.caltech.edu", zlib_header))
-        Path(args.out).write_text(page_notices(png_version, zlib_section, sources), encoding="utf-8")
+        Path(args.out).write_text(page_notices(png_version, zlib_section, include, sources), encoding="utf-8")
         return 0
     if not args.compiler_version:
         sys.exit("third_party_notices: --compiler-version is needed")
-    jpeg_version = define(include / "jconfig.h", "LIBJPEG_TURBO_VERSION")
     zlib_header = Path(args.zlib_header)
     zlib_version = define(zlib_header, "ZLIB_VERSION")
-    ijg_readme = sources / "libjpeg-turbo" / "README.ijg"
 
     sections = [
         section(f"libpng {png_version}", (sources / "libpng" / "LICENSE").read_text(errors="replace")),
-        section(f"libjpeg-turbo {jpeg_version}",
-                "This software is based in part on the work of the Independent JPEG Group.",
-                (sources / "libjpeg-turbo" / "LICENSE.md").read_text(errors="replace"),
-                "The IJG License (from README.ijg):\n\n"
-                + between(ijg_readme.read_text(errors="replace"), "LEGAL ISSUES\n=",
-                          "assumed by the product vendor.", ijg_readme)),
+        jpeg_section(include, sources),
         section(f"zlib {zlib_version}",
                 between(zlib_header.read_text(errors="replace"), f"  version {zlib_version}",
                         "madler@alumni.caltech.edu", zlib_header)),

@@ -12,9 +12,6 @@ namespace {
 
 bool AsksForSize(const TextSize& size) { return size.columns > 0 || size.rows > 0; }
 
-// A side decoded at 1 / divisor: libjpeg rounds it up.
-std::int64_t ReducedSide(std::uint32_t side, unsigned divisor) { return (std::int64_t{side} + divisor - 1) / divisor; }
-
 // Hands the picture's rows to `target` in the layout the source decodes to.
 template <typename Target>
 bool ReadRowsInto(PictureSource& picture, Target& target) {
@@ -109,12 +106,7 @@ DecodeReduction PictureConversion::Reduction() {
   if (!AsksForSize(settings_.size)) return {};
   return [this](std::uint32_t width, std::uint32_t height) -> unsigned {
     Plan plan{width, height, 1, ResizedPictureSize(static_cast<int>(width), static_cast<int>(height), settings_.size)};
-    for (const unsigned divisor : {8u, 4u, 2u}) {
-      if (ReducedSide(width, divisor) >= plan.size.width && ReducedSide(height, divisor) >= plan.size.height) {
-        plan.divisor = divisor;
-        break;
-      }
-    }
+    plan.divisor = LargestDivisorKeeping(width, height, plan.size.width, plan.size.height);
     plan_ = plan;
     return plan.divisor;
   };

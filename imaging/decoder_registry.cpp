@@ -57,8 +57,12 @@ const ImageDecoder* RegisteredImageDecoder(int index) {
 
 bool FindImageDecoder(const char* path, const DecodeReduction& reduction) {
   AbandonImageDecoder();
+  return FindImageDecoderIn(FileHandle(std::fopen(path, "rb")), reduction);
+}
+
+bool FindImageDecoderIn(FileHandle file, const DecodeReduction& reduction) {
+  AbandonImageDecoder();
   const DecoderRegistry& registry = Registry();
-  FileHandle file(std::fopen(path, "rb"));
   if (!file) return false;
   for (int i = 0; i < registry.count; ++i) {
     const ImageDecoder* decoder = registry.table[i];

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "imaging/file_handle.h"
 #include "imaging/image_decoder.h"
 
 inline constexpr int MAX_IMAGE_DECODERS = 100;
@@ -24,6 +25,9 @@ const ImageDecoder* RegisteredImageDecoder(int index);
 // open for RunImageDecoderInBands (or AbandonImageDecoder). `reduction` may
 // let the decoder decode the picture smaller.
 bool FindImageDecoder(const char* path, const DecodeReduction& reduction = {});
+// The same for a stream already open ("rb"; a file's bytes in memory, say),
+// which is closed when the load ends or no decoder takes it.
+bool FindImageDecoderIn(FileHandle file, const DecodeReduction& reduction = {});
 
 // The decoder that took the file of the load in progress; null when none did.
 const ImageDecoder* CurrentImageDecoder();

@@ -58,11 +58,7 @@ class DecoderPicture : public PictureSource {
   bool ReadRows(const RowsTaker& take) override {
     std::vector<ColorRef> colors(std::size_t{width_} * kBandRows);
     return ReadBgrRows([&](int first_row, int rows, const std::uint8_t* pixels, std::size_t stride) {
-      for (int r = 0; r < rows; ++r) {
-        const std::uint8_t* source = pixels + r * stride;
-        ColorRef* line = &colors[std::size_t{width_} * r];
-        for (std::uint32_t x = 0; x < width_; ++x, source += 3) line[x] = MakeColor(source[2], source[1], source[0]);
-      }
+      BgrRowsToColors(pixels, stride, width_, rows, colors.data());
       take(first_row, rows, colors.data());
     });
   }

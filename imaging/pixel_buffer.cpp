@@ -19,3 +19,10 @@ std::optional<PixelBuffer> PixelBuffer::Allocate(std::uint32_t width, std::uint3
   std::memset(bytes.get(), kUndecodedByte, *size);
   return PixelBuffer(std::move(bytes), *size, width, height);
 }
+
+void BgrRowsToColors(const std::uint8_t* bgr, std::size_t stride, std::uint32_t width, int rows, ColorRef* colors) {
+  for (int r = 0; r < rows; ++r, bgr += stride) {
+    const std::uint8_t* source = bgr;
+    for (std::uint32_t x = 0; x < width; ++x, source += 3) *colors++ = MakeColor(source[2], source[1], source[0]);
+  }
+}

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "imaging/color.h"
+
 // Image slots keep sizes in signed 16 bits, so no picture may be larger.
 inline constexpr std::uint32_t kMaxImageSide = 32767;
 
@@ -70,3 +72,7 @@ class PixelBuffer {
 // allocate anything for it.
 std::optional<std::size_t> PixelBufferSize(std::uint32_t width, std::uint32_t height,
                                            std::uint64_t max_pixels = kMaxImagePixels);
+
+// `rows` rows of such memory, `width` pixels each, `stride` bytes apart, as
+// colors, row after row into `colors`.
+void BgrRowsToColors(const std::uint8_t* bgr, std::size_t stride, std::uint32_t width, int rows, ColorRef* colors);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the browser page, build/web/glyphwright.html: zlib and libpng for
+# Builds the browser page, build/web/glyphwright.html: zlib, libpng and libjpeg-turbo for
 # WebAssembly (cmake/build-deps.sh, once), the default face's glyph table
 # drawn by a native build, then web/ with Debian's emscripten.
 #

@@ -1,6 +1,8 @@
-// The browser page's way into the engine: the picture the browser decoded is
-// taken into WebAssembly memory once, then previewed, converted and written
-// through the same pipeline and writers as the console program.
+// The browser page's way into the engine. A PNG or JPEG file's bytes are
+// decoded here by the console program's decoders, at the reduced size its
+// pipeline asks for; the pixels of other formats come decoded by the browser.
+// Either is previewed, converted and written through the same pipeline and
+// writers as the console program.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -10,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/art_conversion.h"
@@ -21,8 +24,11 @@
 #include "engine/symbol_sets.h"
 #include "engine/resampling.h"
 #include "imaging/color.h"
+#include "imaging/decode_reduction.h"
 #include "imaging/picture_source.h"
+#include "imaging/pixel_buffer.h"
 #include "output/art_formats.h"
+#include "web/picture_file_web.h"
 
 using emscripten::val;
 
@@ -32,11 +38,14 @@ namespace {
 // progress step.
 constexpr int kBandRows = CELL_HEIGHT * 8;
 
+constexpr char kUnreadableFile[] =
+    "This file is damaged, or its picture is larger than Glyphwright converts (32767 a side, 2^27 pixels in all).";
+
 // The picture of the page, its preview and its last art.
 struct Session {
-  int width = 0;
-  int height = 0;
-  std::vector<ColorRef> pixels;  // RGBA from the browser until TakePicture makes them colors
+  std::vector<std::uint8_t> incoming;  // a file's bytes or the browser's RGBA pixels on their way in
+  std::vector<std::uint8_t> file;      // the PNG or JPEG file held; empty when the browser decoded the picture
+  std::optional<DecodedFile> picture;  // its pixels, at the size the last step asked for
   PictureSize preview_size;
   std::vector<ColorRef> preview;  // the picture fitted into the preview box
   std::vector<ColorRef> preview_shown;
@@ -54,25 +63,65 @@ Session& TheSession() {
   return session;
 }
 
-// The held picture's rows, band by band, telling `progress` how far it got.
+// The held picture's rows as its decoder wrote them, band by band, telling
+// `progress` how far it got.
 class HeldPictureSource : public PictureSource {
  public:
-  HeldPictureSource(const Session& session, val progress) : session_(session), progress_(std::move(progress)) {}
-  int width() const override { return session_.width; }
-  int height() const override { return session_.height; }
-  bool ReadRows(const RowsTaker& take) override {
-    for (int y = 0; y < session_.height; y += kBandRows) {
-      const int rows = std::min(kBandRows, session_.height - y);
-      take(y, rows, &session_.pixels[static_cast<std::size_t>(y) * session_.width]);
-      if (!progress_.isUndefined()) progress_(y + rows, session_.height);
+  HeldPictureSource(const PixelBuffer& pixels, val progress) : pixels_(pixels), progress_(std::move(progress)) {}
+  int width() const override { return static_cast<int>(pixels_.width()); }
+  int height() const override { return static_cast<int>(pixels_.height()); }
+  bool HasBgrRows() const override { return true; }
+  bool ReadBgrRows(const BgrRowsTaker& take) override {
+    for (int y = 0; y < height(); y += kBandRows) {
+      const int rows = std::min(kBandRows, height() - y);
+      take(y, rows, pixels_.data() + static_cast<std::size_t>(y) * pixels_.stride(), pixels_.stride());
+      if (!progress_.isUndefined()) progress_(y + rows, height());
     }
     return true;
   }
+  bool ReadRows(const RowsTaker& take) override {
+    std::vector<ColorRef> colors(static_cast<std::size_t>(width()) * kBandRows);
+    return ReadBgrRows([&](int first_row, int rows, const std::uint8_t* pixels, std::size_t stride) {
+      BgrRowsToColors(pixels, stride, pixels_.width(), rows, colors.data());
+      take(first_row, rows, colors.data());
+    });
+  }
 
  private:
-  const Session& session_;
+  const PixelBuffer& pixels_;
   val progress_;
 };
+
+// A picture of width x height fitted into box_width x box_height (never
+// enlarged), as the preview shows it.
+PictureSize PreviewSizeOf(std::uint32_t width, std::uint32_t height, int box_width, int box_height) {
+  const double scale = std::min({1.0, static_cast<double>(box_width) / width, static_cast<double>(box_height) / height});
+  return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+}
+
+// The held picture decoded for this conversion as the console program decodes
+// it: at the divisor its pipeline asks of a decoder that scales (a picture
+// the browser decoded is held at full size only). Tells the conversion the
+// full size, as such a decoder does. `decoded`: whether it was decoded anew.
+bool HoldFor(PictureConversion& conversion, std::string& error, bool* decoded = nullptr) {
+  Session& session = TheSession();
+  if (!session.picture) {
+    error = "no picture yet";
+    return false;
+  }
+  const DecodeReduction reduction = conversion.Reduction();
+  const unsigned divisor = reduction ? reduction(session.picture->width, session.picture->height) : 1;
+  if (session.file.empty() || !session.picture->scales || session.picture->divisor == divisor) return true;
+  if (decoded) *decoded = true;
+  session.picture.reset();  // its memory first
+  session.picture = DecodePictureFile(session.file, [divisor](std::uint32_t, std::uint32_t) { return divisor; });
+  if (!session.picture) {
+    session.file.clear();
+    error = kUnreadableFile;
+    return false;
+  }
+  return true;
+}
 
 // The glyphs and matcher of a symbol set (as --symbols names it); nothing,
 // with `error` set, for a set the engine cannot make.
@@ -113,46 +162,93 @@ val Failure(const std::string& error) {
 
 // --- Functions the page calls ------------------------------------------------
 
-void Start() { CopyBuiltInGlyphTable(TheGlyphMaskTable()); }
+void Start() {
+  CopyBuiltInGlyphTable(TheGlyphMaskTable());
+  RegisterFileDecoders();
+}
 
-// Room for a picture of width x height RGBA pixels; the page copies them to
-// the address returned, then calls TakePicture.
-std::uintptr_t PictureBuffer(int width, int height) {
+// A new picture in place of the one held.
+void HoldPicture(std::vector<std::uint8_t> file, DecodedFile picture) {
   Session& session = TheSession();
-  session.width = width;
-  session.height = height;
+  session.file = std::move(file);
+  session.picture.reset();
+  session.picture = std::move(picture);
   session.preview.clear();
   session.art.reset();
-  session.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-  return reinterpret_cast<std::uintptr_t>(session.pixels.data());
 }
 
-// The RGBA bytes become colors in place. `transparency_on_white`: a partly
-// transparent pixel is shown over white, as the console program's image
-// library reads such formats; otherwise alpha is dropped, as its PNG decoder does.
-void TakePicture(bool transparency_on_white) {
-  for (ColorRef& pixel : TheSession().pixels) {
-    // Little-endian RGBA bytes read as one value: 0xAABBGGRR.
-    const unsigned alpha = pixel >> 24;
-    if (transparency_on_white && alpha != 255) {
-      pixel = MakeColor(OnWhite(RedOf(pixel), alpha), OnWhite(GreenOf(pixel), alpha), OnWhite(BlueOf(pixel), alpha));
-    } else {
-      pixel &= 0xFFFFFFu;
+// Room for a PNG or JPEG file of `size` bytes; the page copies them to the
+// address returned, then calls TakeFile.
+std::uintptr_t FileBuffer(std::size_t size) {
+  Session& session = TheSession();
+  session.incoming.assign(size, 0);
+  return reinterpret_cast<std::uintptr_t>(session.incoming.data());
+}
+
+// Decodes the file come in, as small as both the preview in a box of
+// box_width x box_height and a conversion with these options allow:
+// {width, height} at full size, or {error}, the picture held before staying.
+val TakeFile(int box_width, int box_height, val options) {
+  Session& session = TheSession();
+  std::vector<std::uint8_t> file = std::exchange(session.incoming, {});
+  PictureConversion conversion(SettingsOf(options));
+  const DecodeReduction for_conversion = conversion.Reduction();
+  std::optional<DecodedFile> picture =
+      DecodePictureFile(file, [&](std::uint32_t width, std::uint32_t height) {
+        const PictureSize preview = PreviewSizeOf(width, height, box_width, box_height);
+        const unsigned divisor = LargestDivisorKeeping(width, height, preview.width, preview.height);
+        return for_conversion ? std::min(divisor, for_conversion(width, height)) : divisor;
+      });
+  if (!picture) return Failure(kUnreadableFile);
+  val result = val::object();
+  result.set("width", picture->width);
+  result.set("height", picture->height);
+  HoldPicture(std::move(file), std::move(*picture));
+  return result;
+}
+
+// Room for a picture of width x height RGBA pixels the browser decoded; the
+// page copies them to the address returned, then calls TakePicture.
+std::uintptr_t PictureBuffer(int width, int height) {
+  Session& session = TheSession();
+  session.incoming.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  return reinterpret_cast<std::uintptr_t>(session.incoming.data());
+}
+
+// The RGBA pixels come in become the picture held; a partly transparent
+// pixel is shown over white, as the console program's image library reads
+// such formats. False when memory for it cannot be had.
+bool TakePicture(int width, int height) {
+  Session& session = TheSession();
+  const std::vector<std::uint8_t> rgba = std::exchange(session.incoming, {});
+  std::optional<PixelBuffer> pixels = PixelBuffer::Allocate(width, height);
+  if (!pixels) return false;
+  const std::uint8_t* source = rgba.data();
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* target = pixels->data() + static_cast<std::size_t>(y) * pixels->stride();
+    for (int x = 0; x < width; ++x, source += 4, target += 3) {
+      const unsigned alpha = source[3];
+      target[0] = OnWhite(source[2], alpha);
+      target[1] = OnWhite(source[1], alpha);
+      target[2] = OnWhite(source[0], alpha);
     }
   }
+  HoldPicture({}, DecodedFile{pixels->width(), pixels->height(), false, 1, std::move(*pixels)});
+  return true;
 }
 
-// The picture fitted into box_width x box_height (never enlarged), as the
-// preview shows it; resampled once for a box.
+// The picture fitted into box_width x box_height, as the preview shows it;
+// resampled once for a box, from the pixels held at whatever size.
 val PreviewSize(int box_width, int box_height) {
   Session& session = TheSession();
-  const double scale = std::min({1.0, static_cast<double>(box_width) / session.width,
-                                 static_cast<double>(box_height) / session.height});
-  const PictureSize size{std::max(1, static_cast<int>(session.width * scale)),
-                         std::max(1, static_cast<int>(session.height * scale))};
+  if (!session.picture) return Failure("no picture yet");
+  const DecodedFile& picture = *session.picture;
+  const PictureSize size = PreviewSizeOf(picture.width, picture.height, box_width, box_height);
   if (!(size == session.preview_size) || session.preview.empty()) {
-    StreamingResampler resampler(session.width, session.height, size.width, size.height);
-    resampler.TakeRows(0, session.height, session.pixels.data());
+    const PixelBuffer& pixels = picture.pixels;
+    StreamingResampler resampler(static_cast<int>(pixels.width()), static_cast<int>(pixels.height()), size.width,
+                                 size.height);
+    resampler.TakeBgrRows(0, static_cast<int>(pixels.height()), pixels.data(), pixels.stride());
     session.preview = resampler.Finish();
     session.preview_size = size;
   }
@@ -177,12 +273,25 @@ val AutomaticThreshold(val options) {
   PictureSettings settings = SettingsOf(options);
   settings.automatic_threshold = true;
   PictureConversion conversion(settings);
-  HeldPictureSource source(TheSession(), val::undefined());
   std::string error;
+  if (!HoldFor(conversion, error)) return Failure(error);
+  HeldPictureSource source(TheSession().picture->pixels, val::undefined());
   const std::optional<HeldPicture> held = conversion.Hold(source, error);
   if (!held) return Failure(error);
   val result = val::object();
   result.set("threshold", InkRuleFor(settings, held->pixels).threshold);
+  return result;
+}
+
+// Decodes the picture as a conversion with these options needs it, unless it
+// is held so already: the page times the decoding apart from the conversion.
+val DecodeFor(val options) {
+  PictureConversion conversion(SettingsOf(options));
+  std::string error;
+  bool decoded = false;
+  if (!HoldFor(conversion, error, &decoded)) return Failure(error);
+  val result = val::object();
+  result.set("decoded", decoded);
   return result;
 }
 
@@ -197,7 +306,8 @@ val Convert(val options, val progress) {
                          options["colorCells"].as<std::string>() == "fg" ? ColorCells::kForeground
                                                                          : ColorCells::kForegroundBackground};
   PictureConversion conversion(SettingsOf(options));
-  HeldPictureSource source(session, std::move(progress));
+  if (!HoldFor(conversion, error)) return Failure(error);
+  HeldPictureSource source(session.picture->pixels, std::move(progress));
   session.art = ConvertPictureArt(source, conversion, colors, *symbols->matcher, symbols->glyphs.list, error);
   if (!session.art) return Failure(error);
   session.art_glyphs = &symbols->glyphs.list;
@@ -252,11 +362,14 @@ val CharacterSets() {
 
 EMSCRIPTEN_BINDINGS(glyphwright) {
   emscripten::function("start", &Start);
+  emscripten::function("fileBuffer", &FileBuffer);
+  emscripten::function("takeFile", &TakeFile);
   emscripten::function("pictureBuffer", &PictureBuffer);
   emscripten::function("takePicture", &TakePicture);
   emscripten::function("previewSize", &PreviewSize);
   emscripten::function("previewPixels", &PreviewPixels);
   emscripten::function("automaticThreshold", &AutomaticThreshold);
+  emscripten::function("decodeFor", &DecodeFor);
   emscripten::function("convert", &Convert);
   emscripten::function("format", &Format);
   emscripten::function("characterSets", &CharacterSets);

@@ -75,11 +75,10 @@ async function loadPicture(file, name) {
   setBusy(true);
   ui.pictureInfo.textContent = `Reading ${name}…`;
   try {
-    const loaded = await ask('load', { file });
+    const loaded = await ask('load', { file, ...previewBox(), options: conversionOptions() });
     state.picture = loaded;
     state.name = name;
     state.art = null;
-    window.glyphwrightTimes.decodeMs = loaded.decodeMs;
     ui.pictureInfo.textContent = `${name}: ${loaded.width} x ${loaded.height} pixels`;
     ui.preview.setAttribute('aria-label', `Black-and-white preview of ${name}`);
     setBusy(false);
@@ -127,6 +126,13 @@ document.addEventListener('paste', (event) => {
 });
 
 // --- Preview -----------------------------------------------------------------
+// The box the preview is fitted into, in the screen's pixels.
+function previewBox() {
+  const box = ui.preview.parentElement.clientWidth || 640;
+  const scale = window.devicePixelRatio || 1;
+  return { boxWidth: Math.round(Math.min(box, 960) * scale), boxHeight: Math.round(720 * scale) };
+}
+
 // The slider may move faster than the preview is drawn: the latest value is
 // drawn once the one in hand is done.
 function requestPreview() {
@@ -140,12 +146,9 @@ async function drawPreview() {
   state.previewRunning = true;
   while (state.previewWanted) {
     state.previewWanted = false;
-    const box = ui.preview.parentElement.clientWidth || 640;
-    const scale = window.devicePixelRatio || 1;
     try {
       const shown = await ask('preview', {
-        boxWidth: Math.round(Math.min(box, 960) * scale), boxHeight: Math.round(720 * scale),
-        threshold: Number(ui.threshold.value), invert: ui.invert.checked,
+        ...previewBox(), threshold: Number(ui.threshold.value), invert: ui.invert.checked,
       });
       ui.preview.width = shown.width;
       ui.preview.height = shown.height;
@@ -204,6 +207,9 @@ async function create() {
   const options = conversionOptions();
   try {
     const made = await ask('convert', { options }, (percent) => { ui.progress.value = percent; });
+    // The decoding of the pixels converted: the picture's own when it was
+    // loaded at the size the conversion needs.
+    window.glyphwrightTimes.decodeMs = made.decodeMs ?? state.picture.decodeMs;
     window.glyphwrightTimes.convertMs = made.convertMs;
     state.art = { ...made, invert: options.invert, color: options.color !== 'none', title: state.name };
     // In color the view shows the HTML download's colored cells; else the text itself.

@@ -1,11 +1,13 @@
 // The page's worker: it holds the engine (GlyphwrightEngine, the WebAssembly
 // program put before this script) and the picture, so that decoding and
-// converting a large picture never hold up the page. Each message is
-// {id, type, ...}; each answer {id, ...} or {id, error}; a conversion also
-// sends {id, progress} as it goes.
+// converting a large picture never hold up the page. PNG and JPEG files are
+// decoded by the engine, with the console program's decoders; other formats
+// by the browser. Each message is {id, type, ...}; each answer {id, ...} or
+// {id, error}; a conversion also sends {id, progress} as it goes.
 'use strict';
 
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+const JPEG_SIGNATURE = [0xff, 0xd8];
 // The console program's limits (imaging/pixel_buffer.h).
 const MAX_SIDE = 32767;
 const MAX_PIXELS = 2 ** 27;
@@ -15,13 +17,13 @@ const ready = GlyphwrightEngine().then((engine) => {
   return engine;
 });
 
-async function isPng(file) {
-  const start = new Uint8Array(await file.slice(0, 8).arrayBuffer());
-  return PNG_SIGNATURE.every((byte, i) => start[i] === byte);
+async function decodedByEngine(file) {
+  const start = new Uint8Array(await file.slice(0, PNG_SIGNATURE.length).arrayBuffer());
+  return [PNG_SIGNATURE, JPEG_SIGNATURE].some((signature) => signature.every((byte, i) => start[i] === byte));
 }
 
 // The file's pixels as the browser decodes them, colour management off.
-async function decode(file) {
+async function decodeInBrowser(file) {
   let bitmap;
   try {
     bitmap = await createImageBitmap(file, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
@@ -46,21 +48,30 @@ const handlers = {
     return { sets: engine.characterSets() };
   },
 
-  async load(engine, { file }) {
+  // The engine decodes as small as the preview box and the conversion options
+  // allow; a conversion that asks for another scale decodes again.
+  async load(engine, { file, boxWidth, boxHeight, options }) {
     const started = performance.now();
-    const image = await decode(file);
+    if (await decodedByEngine(file)) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const address = engine.fileBuffer(bytes.length);  // memory may grow: HEAPU8 after it
+      engine.HEAPU8.set(bytes, address);
+      const taken = engine.takeFile(boxWidth, boxHeight, options);
+      if (taken.error) throw new Error(taken.error);
+      return { width: taken.width, height: taken.height, decodeMs: performance.now() - started };
+    }
+    const image = await decodeInBrowser(file);
     const decoded = performance.now();
     const address = engine.pictureBuffer(image.width, image.height);
     engine.HEAPU8.set(image.data, address);
-    // PNG: alpha dropped, as the console program's PNG decoder does; other
-    // formats over white, as its image library reads them.
-    engine.takePicture(!(await isPng(file)));
+    if (!engine.takePicture(image.width, image.height)) throw new Error('There is not enough memory for this picture.');
     return { width: image.width, height: image.height, decodeMs: decoded - started,
              takeMs: performance.now() - decoded };
   },
 
   async preview(engine, { boxWidth, boxHeight, threshold, invert }) {
     const size = engine.previewSize(boxWidth, boxHeight);
+    if (size.error) throw new Error(size.error);
     const pixels = engine.previewPixels(threshold, invert).slice();
     return { width: size.width, height: size.height, pixels: pixels.buffer, transfer: [pixels.buffer] };
   },
@@ -73,6 +84,9 @@ const handlers = {
 
   async convert(engine, { id, options }) {
     const started = performance.now();
+    const held = engine.decodeFor(options);
+    if (held.error) throw new Error(held.error);
+    const decoded = performance.now();
     let last = -1;
     const result = engine.convert(options, (done, total) => {
       const percent = Math.floor((done * 100) / total);
@@ -83,7 +97,7 @@ const handlers = {
     });
     if (result.error) throw new Error(result.error);
     return { width: result.width, height: result.height, threshold: result.threshold,
-             convertMs: performance.now() - started };
+             decodeMs: held.decoded ? decoded - started : null, convertMs: performance.now() - decoded };
   },
 
   async format(engine, { options }) {

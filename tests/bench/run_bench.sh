@@ -551,7 +551,8 @@ fi
 # --- 13. The browser page --------------------------------------------------------
 # The page built from the release build's glyph table, in headless chromium;
 # its times are the page's own (performance.now() in its worker): the
-# browser's decoding, then the engine's conversion. Beside them the native
+# decoding (the engine's own JPEG decoder, at the scale the conversion asks
+# for), then the conversion. Beside them the native
 # program's CPU for the whole conversion and djpeg's for the decoding alone
 # at the scale the program decodes (its conversion is the difference).
 if section 13; then
@@ -577,7 +578,7 @@ for columns in 160 0; do
   gw=$(median_of < "$WORK/p-gw.txt"); djpeg=$(median_of < "$WORK/p-djpeg.txt")
   native_convert=$(awk -v a="$gw" -v b="$djpeg" 'BEGIN { print a - b }')
   echo "  $what:"
-  printf '    %-44s median %.3f s, its conversion %.3f s\n' "page: decoding (chromium)" "$decode" "$page_convert"
+  printf '    %-44s median %.3f s, its conversion %.3f s\n' "page: decoding (WebAssembly)" "$decode" "$page_convert"
   printf '    %-44s median %.3f s, %s %.3f s: conversion %.3f s\n' "native glyphwright-cli convert $what" "$gw" \
     "djpeg${scale[*]:+ ${scale[*]}}" "$djpeg" "$native_convert"
   ratio_line "$page_convert" "$native_convert" "of the native conversion's CPU (target: at most 2)"

@@ -1,6 +1,7 @@
 // Times the browser page's conversion of one picture in Debian's chromium,
-// headless, as the page measures it: the browser's decoding and the engine's
-// conversion apart (window.glyphwrightTimes, milliseconds), one line a run:
+// headless, as the page measures it: the decoding of the pixels converted
+// and the conversion apart (window.glyphwrightTimes, milliseconds), one line
+// a run:
 //   decode <ms> convert <ms>
 //
 //   node tests/web/bench_page.mjs --page glyphwright.html --picture photo.jpg --runs 5 [--columns 160]

@@ -2,7 +2,9 @@
 // choose a picture, move the threshold slider with the keyboard, tick and
 // choose options, press "Create" and the download buttons. For each case the
 // text shown and the files downloaded must be the native glyphwright-cli's
-// bytes for the same options. The page is opened from file:// and from a
+// bytes for the same options: PNG and JPEG files go through the console
+// program's own decoders in the page (transparency and the reduced JPEG
+// decoding included), other formats through the browser's. The page is opened from file:// and from a
 // small local HTTP server, and every request either makes is recorded: only
 // the page itself may be loaded.
 //
@@ -36,8 +38,22 @@ const pngSuite = path.join(args.sources, 'libpng/contrib/pngsuite');
 const photoPng = path.join(work, 'photo.png');
 run(args.cli, ['pixels', photoJpeg, path.join(work, 'photo.ppm')]);
 run('pnmtopng', [path.join(work, 'photo.ppm')], { stdout: photoPng });
-const damaged = path.join(work, 'damaged.png');
-fs.writeFileSync(damaged, Buffer.concat([fs.readFileSync(photoPng).subarray(0, 60), Buffer.from('not a picture')]));
+// The same pixels as a bitmap, which the page leaves to the browser's decoder.
+const photoBmp = path.join(work, 'photo.bmp');
+run('ppmtobmp', [path.join(work, 'photo.ppm')], { stdout: photoBmp });
+// Files whose headers break off into other bytes: the console program
+// cannot read them either.
+const damagedFiles = [['damaged.png', photoPng, 20], ['damaged.jpg', photoJpeg, 200]].map(([name, from, kept]) => {
+  const file = path.join(work, name);
+  fs.writeFileSync(file, Buffer.concat([fs.readFileSync(from).subarray(0, kept), Buffer.from('not a picture')]));
+  if (spawnSync(args.cli, ['convert', '--output', path.join(work, 'damaged.txt'), file]).status === 0) {
+    throw new Error(`glyphwright-cli converts ${file}: it is not damaged enough`);
+  }
+  return file;
+});
+// Cut off in its image data, a PNG converts with the rows never reached white.
+const cutPng = path.join(work, 'cut.png');
+fs.writeFileSync(cutPng, fs.readFileSync(photoPng).subarray(0, Math.floor(fs.statSync(photoPng).size / 2)));
 
 function run(program, argv, { stdout } = {}) {
   const result = spawnSync(program, argv, { maxBuffer: 1 << 28 });
@@ -73,24 +89,26 @@ const cases = [
     text: ['--encoding', 'cp1252', '--newline', 'crlf'] },
   { name: 'PNG suite, palette, 16 colors', picture: path.join(pngSuite, 'basn3p08.png'),
     page: { color: '16', sizeBy: 'full' }, cli: ['--color', '16'] },
-  // The known exceptions (docs/testing.md): converted, and compared only to
-  // say whether they differ. A browser canvas keeps colors premultiplied by
-  // alpha, so the color under a transparent pixel, which the console
-  // program's PNG decoder keeps, is lost; a JPEG reduced in size is decoded
-  // at a fraction of its size by libjpeg's scaled DCT natively, while the
-  // browser gives it at full size to the resampler.
+  // The PNG decoder drops alpha and keeps the color stored under it.
   { name: 'PNG suite, RGB with a transparent color', picture: path.join(pngSuite, 'ftbrn2c08.png'),
-    page: { sizeBy: 'full', threshold: 500 }, cli: ['--threshold', '500'], differs: 'transparency' },
+    page: { sizeBy: 'full', threshold: 500 }, cli: ['--threshold', '500'] },
   { name: 'PNG suite, RGBA, truecolor', picture: path.join(pngSuite, 'basn6a08.png'),
-    page: { sizeBy: 'full', color: 'truecolor' }, cli: ['--color', 'truecolor'], differs: 'transparency' },
-  { name: 'JPEG photo, 12 columns (decoded at half size natively)', picture: photoJpeg, page: { count: 12 },
-    cli: ['--columns', '12'], differs: 'scaled JPEG decoding' },
+    page: { sizeBy: 'full', color: 'truecolor' }, cli: ['--color', 'truecolor'] },
+  // Smaller than half its size, a JPEG is decoded at 1/2, 1/4 or 1/8 by
+  // libjpeg's scaled DCT before it is resampled.
+  { name: 'JPEG photo, 12 columns (decoded at 1/2)', picture: photoJpeg, page: { count: 12 }, cli: ['--columns', '12'] },
+  { name: 'JPEG photo, 3 columns in true color (decoded at 1/8)', picture: photoJpeg,
+    page: { count: 3, color: 'truecolor' }, cli: ['--columns', '3', '--color', 'truecolor'] },
+  { name: 'JPEG photo, automatic threshold, 5 rows (decoded at 1/2)', picture: photoJpeg,
+    page: { automatic: true, sizeBy: 'rows', count: 5 }, cli: ['--threshold', 'auto', '--rows', '5'] },
   { name: 'PNG suite, grey 16-bit, full size', picture: path.join(pngSuite, 'basn0g16.png'),
     page: { sizeBy: 'full' }, cli: [] },
   { name: 'JPEG photo, full size', picture: photoJpeg, page: { sizeBy: 'full' }, cli: [] },
+  { name: 'PNG photo cut off halfway, 256 colors', picture: cutPng, page: { color: '256', count: 60 },
+    cli: ['--color', '256', '--columns', '60'] },
+  { name: 'BMP photo (decoded by the browser), slider at 420', picture: photoBmp,
+    page: { threshold: 420, count: 100 }, cli: ['--threshold', '420', '--columns', '100'] },
 ];
-// The known exceptions go last, so the rest run first.
-cases.sort((a, b) => Boolean(a.differs) - Boolean(b.differs));
 
 // --- A static server for the HTTP run ----------------------------------------------
 const served = path.join(work, 'site');
@@ -125,12 +143,7 @@ const browser = await puppeteer.launch({
 });
 
 const failures = [];
-let exception = null;  // the reason a case may differ, while it is compared
 function check(condition, what) {
-  if (!condition && exception) {
-    console.log(`differs (${exception}, a known exception) ${what}`);
-    return;
-  }
   if (!condition) failures.push(what);
   console.log(`${condition ? 'ok  ' : 'FAIL'} ${what}`);
 }
@@ -170,18 +183,21 @@ async function runOrigin(origin) {
   check(sets.join() === 'all,cp1252,ascii,cp1252+blocks,blocks,ascii+blocks+braille,braille,box,geometric',
         `${origin.name}: the symbol sets come from the engine (${sets})`);
 
-  // A damaged file first: a message, then the page goes on.
-  await choosePicture(page, damaged);
-  await page.waitForSelector('body[data-failures="1"]', { timeout: 30000 });
-  const message = await page.$eval('#message', (element) => element.textContent);
-  check(/damaged/.test(message), `${origin.name}: a damaged file gives a message ("${message}")`);
+  // Damaged files first: a message for each, then the page goes on.
+  for (const [index, file] of damagedFiles.entries()) {
+    await choosePicture(page, file);
+    await page.waitForSelector(`body[data-failures="${index + 1}"]`, { timeout: 30000 });
+    const message = await page.$eval('#message', (element) => element.textContent);
+    check(/damaged/.test(message), `${origin.name}: ${path.basename(file)} gives a message ("${message}")`);
+  }
 
   let pictures = 0;
   for (const [index, testCase] of cases.entries()) {
     await choosePicture(page, testCase.picture);
     pictures += 1;
-    await page.waitForFunction((loaded) => Number(document.body.dataset.pictures || 0) === loaded ||
-                                           Number(document.body.dataset.failures) > 1, { timeout: 60000 }, pictures);
+    await page.waitForFunction((loaded, failed) => Number(document.body.dataset.pictures || 0) === loaded ||
+                                                   Number(document.body.dataset.failures) > failed,
+                               { timeout: 60000 }, pictures, damagedFiles.length);
     const failed = await page.$eval('#message', (element) => element.textContent);
     if (failed) {
       check(false, `${origin.name}: ${testCase.name}: the picture loads (the page says "${failed}")`);
@@ -190,10 +206,16 @@ async function runOrigin(origin) {
     await setOptions(page, testCase.page);
     await page.click('#create');
     await page.waitForSelector(`body[data-conversions="${index + 1}"]`, { timeout: 300000 });
-    exception = testCase.differs || null;
-    await compareCase(page, testCase, origin, downloads);
-    exception = null;
+    await compareCase(page, testCase, origin, downloads, damagedFiles.length);
   }
+  // A damaged file after a picture: the message, and the picture held stays.
+  const last = cases.at(-1);
+  await choosePicture(page, damagedFiles[1]);
+  await page.waitForSelector(`body[data-failures="${damagedFiles.length + 1}"]`, { timeout: 30000 });
+  await page.click('#create');
+  await page.waitForSelector(`body[data-conversions="${cases.length + 1}"]`, { timeout: 300000 });
+  await compareCase(page, { ...last, name: `${last.name}, again after a damaged file` }, origin, downloads,
+                    damagedFiles.length + 1);
   const elsewhere = requests.filter((url) => url !== origin.url && !/^(data|blob):/.test(url));
   check(elsewhere.length === 0, `${origin.name}: no request but the page itself ` +
                                 `(${requests.length} recorded${elsewhere.length ? `; others: ${elsewhere}` : ''})`);
@@ -242,10 +264,10 @@ async function setChecked(page, selector, checked) {
   if (await page.$eval(selector, (box) => box.checked) !== checked) await page.click(selector);
 }
 
-async function compareCase(page, testCase, origin, downloads) {
+async function compareCase(page, testCase, origin, downloads, failures) {
   const label = `${origin.name}: ${testCase.name}`;
   const error = await page.$eval('#message', (element) => element.textContent);
-  if (error || await page.$eval('body', (body) => body.dataset.failures) !== '1') {
+  if (error || await page.$eval('body', (body) => body.dataset.failures) !== String(failures)) {
     check(false, `${label}: converted (the page says "${error}")`);
     return;
   }
