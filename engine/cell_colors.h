@@ -61,7 +61,7 @@ enum class ColorSplit {
   kTwoMeans,       // two-means clustering in RGB, started from the luma split
   kWidestChannel,  // the component with the widest range, cut at its midpoint
 };
-inline constexpr ColorSplit kDefaultColorSplit = ColorSplit::kTwoMeans;
+inline constexpr ColorSplit kDefaultColorSplit = ColorSplit::kLumaMean;
 
 // The better bit agreement of the split's glyph and its complement's; or, by
 // color error, of those two and the eight glyphs nearest the split in bits
