@@ -68,8 +68,20 @@ mount_root() {
   fi
 }
 
-# in_root <script> [args...]: runs a shell script in the root, as root, at /root.
+# in_root <script> [args...]: runs a shell script in the root, as root, at
+# /root. The root becomes the root of a mount namespace of its own (pivot_root)
+# rather than a chroot, in which the kernel refuses user namespaces (the i686
+# stage runs its emulator in one).
 in_root() {
-  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    DEBIAN_FRONTEND=noninteractive /bin/bash -e -c "cd /root && $1" "${@:2}"
+  unshare --mount --fork /bin/bash -e -c '
+    root=$1
+    shift
+    mount --rbind "$root" "$root"
+    cd "$root"
+    mkdir -p .outside
+    pivot_root . .outside
+    umount -l /.outside
+    rmdir /.outside
+    exec /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      DEBIAN_FRONTEND=noninteractive /bin/bash -e -c "cd /root && $0" "$@"' "$1" "$root" "${@:2}"
 }
