@@ -98,9 +98,12 @@ Bytes OneImageIcon(const BitmapImage& image, int bits, const Bytes& table, std::
   PutLittle(icon, kDirectorySize + 8, static_cast<std::uint32_t>(2 * image.height), 4);
   PutLittle(icon, kDirectorySize + 14, static_cast<std::uint32_t>(bits), 2);
   PutLittle(icon, kDirectorySize + 32, static_cast<std::uint32_t>(table.size() / 4), 4);
-  icon.insert(icon.end(), table.begin(), table.end());
-  icon.insert(icon.end(), color_bits.begin(), color_bits.end());
-  icon.insert(icon.end(), mask.begin(), mask.end());
+  // Sized once and copied into (GCC 12 warns falsely at -O3 on inserting a span).
+  const std::size_t at = icon.size();
+  icon.resize(at + table.size() + color_bits.size() + mask.size());
+  auto end = std::copy(table.begin(), table.end(), icon.begin() + static_cast<std::ptrdiff_t>(at));
+  end = std::copy(color_bits.begin(), color_bits.end(), end);
+  std::copy(mask.begin(), mask.end(), end);
   return icon;
 }
 
