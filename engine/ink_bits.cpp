@@ -5,11 +5,14 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define GW_X86 1
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 namespace {
 
-void InkBitsPlain(const std::uint8_t* row, int groups, int limit, std::uint8_t* bits) {
+// Unused where WebAssembly SIMD stands in for it.
+[[maybe_unused]] void InkBitsPlain(const std::uint8_t* row, int groups, int limit, std::uint8_t* bits) {
   for (int g = 0; g < groups; ++g, row += 24) {
     unsigned byte = 0;
     for (int x = 0; x < 8; ++x) {
@@ -46,13 +49,41 @@ __attribute__((target("ssse3"))) void InkBitsSsse3(const std::uint8_t* row, int 
 }
 #endif
 
+#ifdef __wasm_simd128__
+// The same gathering with WebAssembly's byte swizzle, whose lanes past 15
+// (the -1s) come out zero as the SSSE3 shuffle's do; every browser that
+// runs the page has it.
+void InkBitsSimd128(const std::uint8_t* row, int groups, int limit, std::uint8_t* bits) {
+  const v128_t blue_low = wasm_i8x16_make(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1);
+  const v128_t green_low = wasm_i8x16_make(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
+  const v128_t red_low = wasm_i8x16_make(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
+  const v128_t blue_high = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1);
+  const v128_t green_high = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, 6, -1);
+  const v128_t red_high = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1);
+  const v128_t limits = wasm_i16x8_splat(static_cast<short>(limit));
+  for (int g = 0; g < groups; ++g, row += 24) {
+    const v128_t low = wasm_v128_load(row);
+    const v128_t high = wasm_v128_load64_zero(row + 16);
+    const v128_t sums = wasm_i16x8_add(
+        wasm_i16x8_add(wasm_i16x8_add(wasm_i8x16_swizzle(low, blue_low), wasm_i8x16_swizzle(low, green_low)),
+                       wasm_i16x8_add(wasm_i8x16_swizzle(low, red_low), wasm_i8x16_swizzle(high, blue_high))),
+        wasm_i16x8_add(wasm_i8x16_swizzle(high, green_high), wasm_i8x16_swizzle(high, red_high)));
+    bits[g] = static_cast<std::uint8_t>(wasm_i16x8_bitmask(wasm_i16x8_lt(sums, limits)));
+  }
+}
+#endif
+
 using InkBitsFunction = void (*)(const std::uint8_t*, int, int, std::uint8_t*);
 
 InkBitsFunction FastestInkBits() {
-#ifdef GW_X86
+#if defined(GW_X86)
   if (TheProcessorFeatures().ssse3) return InkBitsSsse3;
-#endif
   return InkBitsPlain;
+#elif defined(__wasm_simd128__)
+  return InkBitsSimd128;
+#else
+  return InkBitsPlain;
+#endif
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/resampling.h"
 #include "imaging/color.h"
 #include "imaging/decode_reduction.h"
+#include "imaging/held_picture_source.h"
 #include "imaging/picture_source.h"
 #include "imaging/pixel_buffer.h"
 #include "output/art_formats.h"
@@ -33,10 +34,6 @@
 using emscripten::val;
 
 namespace {
-
-// Rows handed to the conversion at a time: a few bands of cells, each a
-// progress step.
-constexpr int kBandRows = CELL_HEIGHT * 8;
 
 constexpr char kUnreadableFile[] =
     "This file is damaged, or its picture is larger than Glyphwright converts (32767 a side, 2^27 pixels in all).";
@@ -62,35 +59,6 @@ Session& TheSession() {
   static Session session;
   return session;
 }
-
-// The held picture's rows as its decoder wrote them, band by band, telling
-// `progress` how far it got.
-class HeldPictureSource : public PictureSource {
- public:
-  HeldPictureSource(const PixelBuffer& pixels, val progress) : pixels_(pixels), progress_(std::move(progress)) {}
-  int width() const override { return static_cast<int>(pixels_.width()); }
-  int height() const override { return static_cast<int>(pixels_.height()); }
-  bool HasBgrRows() const override { return true; }
-  bool ReadBgrRows(const BgrRowsTaker& take) override {
-    for (int y = 0; y < height(); y += kBandRows) {
-      const int rows = std::min(kBandRows, height() - y);
-      take(y, rows, pixels_.data() + static_cast<std::size_t>(y) * pixels_.stride(), pixels_.stride());
-      if (!progress_.isUndefined()) progress_(y + rows, height());
-    }
-    return true;
-  }
-  bool ReadRows(const RowsTaker& take) override {
-    std::vector<ColorRef> colors(static_cast<std::size_t>(width()) * kBandRows);
-    return ReadBgrRows([&](int first_row, int rows, const std::uint8_t* pixels, std::size_t stride) {
-      BgrRowsToColors(pixels, stride, pixels_.width(), rows, colors.data());
-      take(first_row, rows, colors.data());
-    });
-  }
-
- private:
-  const PixelBuffer& pixels_;
-  val progress_;
-};
 
 // A picture of width x height fitted into box_width x box_height (never
 // enlarged), as the preview shows it.
@@ -275,7 +243,7 @@ val AutomaticThreshold(val options) {
   PictureConversion conversion(settings);
   std::string error;
   if (!HoldFor(conversion, error)) return Failure(error);
-  HeldPictureSource source(TheSession().picture->pixels, val::undefined());
+  HeldPictureSource source(TheSession().picture->pixels);
   const std::optional<HeldPicture> held = conversion.Hold(source, error);
   if (!held) return Failure(error);
   val result = val::object();
@@ -307,7 +275,7 @@ val Convert(val options, val progress) {
                                                                          : ColorCells::kForegroundBackground};
   PictureConversion conversion(SettingsOf(options));
   if (!HoldFor(conversion, error)) return Failure(error);
-  HeldPictureSource source(session.picture->pixels, std::move(progress));
+  HeldPictureSource source(session.picture->pixels, [&progress](int done, int rows) { progress(done, rows); });
   session.art = ConvertPictureArt(source, conversion, colors, *symbols->matcher, symbols->glyphs.list, error);
   if (!session.art) return Failure(error);
   session.art_glyphs = &symbols->glyphs.list;
