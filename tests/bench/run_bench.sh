@@ -63,7 +63,7 @@ if windows_sections; then
 fi
 # Release, as the package is built.
 CONFIGURE=(gw_configure "$NATIVE" -DCMAKE_BUILD_TYPE=Release -DGW_SANITIZE=OFF)
-build "$NATIVE" "$GW_BUILD/bench-native.log" gw_bench glyphwright-cli gw_cpu_times gw_reduced_decode
+build "$NATIVE" "$GW_BUILD/bench-native.log" gw_bench glyphwright-cli gw_cpu_times gw_reduced_decode gw_held_conversion
 
 gw_log "photos from $(basename "$SOURCE_PHOTO"), scaled up"
 mkdir -p "$PHOTOS"
@@ -557,7 +557,7 @@ fi
 # at the scale the program decodes (its conversion is the difference).
 if section 13; then
 echo
-echo "### 13. The browser page: the 4000 x 3000 JPEG in chromium (decoding and conversion apart) beside the native program's CPU, median of $RUNS runs"
+echo "### 13. The browser page: the 4000 x 3000 JPEG in chromium (decoding and conversion apart; the conversion as wall time and as its worker's CPU time) beside the native conversion of the same held pixels (CPU), median of $RUNS runs"
 echo "    $LOAD_NOTE"
 GW_WEB_BUILD=$GW_BUILD/bench-web "$GW_REPO/scripts/build-web.sh" "$NATIVE" > "$GW_BUILD/bench-web.log" 2>&1 ||
   { tail -n 30 "$GW_BUILD/bench-web.log" >&2; gw_die "the page did not build"; }
@@ -567,24 +567,25 @@ page_bytes=$(stat -c %s "$PAGE")
 echo "  glyphwright.html: $page_bytes bytes (target: under 2 MB, the face included)"
 figure 13 "glyphwright.html size" "$page_bytes bytes (target < 2000000)"
 for columns in 160 0; do
-  if [ "$columns" -gt 0 ]; then what="--columns $columns" scale=(-scale 1/2); else what="full size" scale=(); fi
+  if [ "$columns" -gt 0 ]; then what="--columns $columns"; else what="full size"; fi
   node "$GW_REPO/tests/web/bench_page.mjs" --page "$PAGE" --picture "$photo" --runs "$RUNS" --columns "$columns" \
     > "$WORK/page.txt" || gw_die "the page's benchmark failed"
   decode=$(awk '{ print $2 / 1000 }' "$WORK/page.txt" | median_of)
-  page_convert=$(awk '{ print $4 / 1000 }' "$WORK/page.txt" | median_of)
-  cli_args=(); [ "$columns" -gt 0 ] && cli_args=(--columns "$columns")
-  cpu_runs "$RUNS" /dev/null "$NATIVE_CLI" convert "${cli_args[@]}" "$photo" > "$WORK/p-gw.txt"
-  cpu_runs "$RUNS" /dev/null djpeg "${scale[@]}" -outfile /dev/null "$photo" > "$WORK/p-djpeg.txt"
-  gw=$(median_of < "$WORK/p-gw.txt"); djpeg=$(median_of < "$WORK/p-djpeg.txt")
-  native_convert=$(awk -v a="$gw" -v b="$djpeg" 'BEGIN { print a - b }')
+  page_wall=$(awk '{ print $4 / 1000 }' "$WORK/page.txt" | median_of)
+  page_cpu=$(awk '{ print $6 / 1000 }' "$WORK/page.txt" | median_of)
+  # The same work natively: the pixels decoded once at the same scale, the
+  # conversion alone timed in the process.
+  "$NATIVE/tests/bench/gw_held_conversion" "$photo" "$columns" "$RUNS" > "$WORK/p-gw.txt" ||
+    gw_die "the native conversion of held pixels failed"
+  native_convert=$(awk '{ print $1 / 1000 }' "$WORK/p-gw.txt" | median_of)
   echo "  $what:"
-  printf '    %-44s median %.3f s, its conversion %.3f s\n' "page: decoding (WebAssembly)" "$decode" "$page_convert"
-  printf '    %-44s median %.3f s, %s %.3f s: conversion %.3f s\n' "native glyphwright-cli convert $what" "$gw" \
-    "djpeg${scale[*]:+ ${scale[*]}}" "$djpeg" "$native_convert"
-  ratio_line "$page_convert" "$native_convert" "of the native conversion's CPU (target: at most 2)"
-  figure 13 "page, 4000 x 3000 JPEG, $what: decoding / conversion; native conversion" \
-    "$(awk -v d="$decode" -v c="$page_convert" -v n="$native_convert" 'BEGIN {
-      printf "%.3f / %.3f s; %.3f s: %.2f x native (target <= 2)", d, c, n, c / n }')"
+  printf '    %-44s median %.3f s; its conversion %.3f s, of which the worker ran %.3f s CPU\n' \
+    "page: decoding (WebAssembly)" "$decode" "$page_wall" "$page_cpu"
+  printf '    %-44s median %.3f s CPU\n' "native conversion of the same held pixels" "$native_convert"
+  ratio_line "$page_cpu" "$native_convert" "of the native conversion's CPU (target: at most 2)"
+  figure 13 "page, 4000 x 3000 JPEG, $what: decoding / conversion (wall, CPU); native conversion (CPU)" \
+    "$(awk -v d="$decode" -v w="$page_wall" -v c="$page_cpu" -v n="$native_convert" 'BEGIN {
+      printf "%.3f / %.3f s, %.3f s; %.3f s: %.2f x native (target <= 2)", d, w, c, n, c / n }')"
 done
 fi
 
