@@ -114,7 +114,8 @@ const cases = [
 const served = path.join(work, 'site');
 fs.mkdirSync(served);
 fs.copyFileSync(args.page, path.join(served, 'glyphwright.html'));
-const server = spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', '0'],
+// Unbuffered (-u): its line saying the port comes at once, not when a buffer fills.
+const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
                      { cwd: served, stdio: ['ignore', 'pipe', 'pipe'] });
 const port = await new Promise((resolve, reject) => {
   let said = '';
