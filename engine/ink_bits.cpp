@@ -1,5 +1,7 @@
 #include "engine/ink_bits.h"
 
+#include <cstdint>
+
 #include "engine/processor_features.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -10,6 +12,18 @@
 #endif
 
 namespace {
+
+// For the byte shuffles of both SIMD ink finders: bytes 0..15 of a group of
+// 8 pixels, then 16..23, lane i taking byte 3i + component (blue, green,
+// red); -1 gives zero.
+[[maybe_unused]] constexpr std::int8_t kGather[6][16] = {
+    {0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1},   // blue, low bytes
+    {1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1},  // green, low bytes
+    {2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1},  // red, low bytes
+    {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1}, // blue, high bytes
+    {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, 6, -1},  // green, high bytes
+    {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1},  // red, high bytes
+};
 
 // Unused where WebAssembly SIMD stands in for it.
 [[maybe_unused]] void InkBitsPlain(const std::uint8_t* row, int groups, int limit, std::uint8_t* bits) {
@@ -28,13 +42,11 @@ namespace {
 // shuffle gathers each component of 8 pixels into 16-bit lanes.
 __attribute__((target("ssse3"))) void InkBitsSsse3(const std::uint8_t* row, int groups, int limit,
                                                    std::uint8_t* bits) {
-  // Bytes 0..15 of a group, then 16..23: lane i takes byte 3i + component.
-  const __m128i blue_low = _mm_setr_epi8(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1);
-  const __m128i green_low = _mm_setr_epi8(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i red_low = _mm_setr_epi8(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i blue_high = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1);
-  const __m128i green_high = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, 6, -1);
-  const __m128i red_high = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1);
+  // Loaded here, not in a helper: only this function is compiled for SSSE3.
+  __m128i gather[6];
+  for (int i = 0; i < 6; ++i) gather[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kGather[i]));
+  const __m128i blue_low = gather[0], green_low = gather[1], red_low = gather[2];
+  const __m128i blue_high = gather[3], green_high = gather[4], red_high = gather[5];
   const __m128i limits = _mm_set1_epi16(static_cast<short>(limit));
   for (int g = 0; g < groups; ++g, row += 24) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
@@ -54,12 +66,9 @@ __attribute__((target("ssse3"))) void InkBitsSsse3(const std::uint8_t* row, int 
 // (the -1s) come out zero as the SSSE3 shuffle's do; every browser that
 // runs the page has it.
 void InkBitsSimd128(const std::uint8_t* row, int groups, int limit, std::uint8_t* bits) {
-  const v128_t blue_low = wasm_i8x16_make(0, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1, -1, -1, -1, -1);
-  const v128_t green_low = wasm_i8x16_make(1, -1, 4, -1, 7, -1, 10, -1, 13, -1, -1, -1, -1, -1, -1, -1);
-  const v128_t red_low = wasm_i8x16_make(2, -1, 5, -1, 8, -1, 11, -1, 14, -1, -1, -1, -1, -1, -1, -1);
-  const v128_t blue_high = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, -1, 5, -1);
-  const v128_t green_high = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 3, -1, 6, -1);
-  const v128_t red_high = wasm_i8x16_make(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1);
+  const auto gather = [](int i) { return wasm_v128_load(kGather[i]); };
+  const v128_t blue_low = gather(0), green_low = gather(1), red_low = gather(2);
+  const v128_t blue_high = gather(3), green_high = gather(4), red_high = gather(5);
   const v128_t limits = wasm_i16x8_splat(static_cast<short>(limit));
   for (int g = 0; g < groups; ++g, row += 24) {
     const v128_t low = wasm_v128_load(row);
