@@ -7,8 +7,14 @@
 
 #include "engine/processor_features.h"
 
+// The matcher with a population-count instruction: on x86 compiled for POPCNT
+// and chosen when the processor has it; in WebAssembly always there.
 #if defined(__x86_64__) || defined(__i386__)
-#define GW_X86 1
+#define GW_POPCOUNT_INSTRUCTION 1
+#define GW_POPCOUNT_TARGET __attribute__((target("popcnt")))
+#elif defined(__wasm__)
+#define GW_POPCOUNT_INSTRUCTION 1
+#define GW_POPCOUNT_TARGET
 #endif
 
 namespace {
@@ -119,14 +125,13 @@ GlyphMatcher::SplitMatch MatchSplitWithSoftwarePopcount(const GlyphMatcher& matc
   return MatchAndRank(matcher.candidates(), cell, other, nearest, SoftwarePopcount{});
 }
 
-#ifdef GW_X86
-// Compiled for POPCNT and called only when the processor has it.
-__attribute__((target("popcnt"))) GlyphIndex MatchWithHardwarePopcount(const GlyphMatcher& matcher,
+#ifdef GW_POPCOUNT_INSTRUCTION
+GW_POPCOUNT_TARGET GlyphIndex MatchWithHardwarePopcount(const GlyphMatcher& matcher,
                                                                         const CellBits& cell) {
   return SearchOutward(matcher, cell, HardwarePopcount{});
 }
 
-__attribute__((target("popcnt"))) GlyphMatcher::SplitMatch MatchSplitWithHardwarePopcount(
+GW_POPCOUNT_TARGET GlyphMatcher::SplitMatch MatchSplitWithHardwarePopcount(
     const GlyphMatcher& matcher, const CellBits& cell, const CellBits& other, std::span<GlyphIndex> nearest) {
   return MatchAndRank(matcher.candidates(), cell, other, nearest, HardwarePopcount{});
 }
@@ -174,7 +179,7 @@ GlyphMatcher::GlyphMatcher(std::span<const CellBits> masks, std::span<const Glyp
     ink_start_[count] = static_cast<std::uint16_t>(k);
     while (k < candidates_.size() && InkOf(candidates_[k].mask) == count) ++k;
   }
-#ifdef GW_X86
+#ifdef GW_POPCOUNT_INSTRUCTION
   if (method == PopcountMethod::kHardware && HardwarePopcountAvailable()) {
     match_ = MatchWithHardwarePopcount;
     match_split_ = MatchSplitWithHardwarePopcount;

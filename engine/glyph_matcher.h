@@ -14,8 +14,8 @@
 
 enum class PopcountMethod { kHardware, kSoftware };
 
-// Whether this processor has the POPCNT instruction (the x86-64 and i686
-// baselines do not promise it).
+// Whether this processor has a population-count instruction: POPCNT on x86
+// (the x86-64 and i686 baselines do not promise it), always in WebAssembly.
 bool HardwarePopcountAvailable();
 PopcountMethod FastestPopcountMethod();
 

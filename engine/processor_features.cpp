@@ -8,6 +8,8 @@ ProcessorFeatures AskProcessor() {
   __builtin_cpu_init();
   features.ssse3 = __builtin_cpu_supports("ssse3");
   features.popcnt = __builtin_cpu_supports("popcnt");
+#elif defined(__wasm__)
+  features.popcnt = true;  // i64.popcnt is an instruction of every WebAssembly engine
 #endif
   return features;
 }

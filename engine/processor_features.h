@@ -4,8 +4,8 @@
 
 struct ProcessorFeatures {
   bool ssse3 = false;   // byte shuffles (the ink bits of a row of bytes)
-  bool popcnt = false;  // the POPCNT instruction (the matcher)
+  bool popcnt = false;  // a population-count instruction (the matcher)
 };
 
-// Asked once; all false on processors other than x86.
+// Asked once; on processors other than x86 all false, but popcnt in WebAssembly.
 const ProcessorFeatures& TheProcessorFeatures();
