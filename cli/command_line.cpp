@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "cli/console.h"
+
 std::string ParsedArguments::Value(const std::string& name, const std::string& fallback) const {
   const auto found = options.find(name);
   return found == options.end() ? fallback : found->second;
@@ -40,6 +42,14 @@ std::string ParseArguments(const std::vector<std::string>& args, std::span<const
     parsed.options[name] = value;
   }
   return "";
+}
+
+void ReadOptionInUtf8(const std::vector<std::string>& args, std::span<const KnownOption> known,
+                      const std::string& name, ParsedArguments& parsed) {
+  ParsedArguments utf8;
+  if (parsed.Has(name) && ParseArguments(ArgumentsInUtf8(args), known, utf8).empty() && utf8.Has(name)) {
+    parsed.options[name] = utf8.Value(name);
+  }
 }
 
 bool ParseWholeNumber(const std::string& text, long long minimum, long long maximum, long long& value) {

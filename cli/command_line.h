@@ -26,6 +26,12 @@ struct ParsedArguments {
 std::string ParseArguments(const std::vector<std::string>& args, std::span<const KnownOption> known,
                            ParsedArguments& parsed);
 
+// Sets the value of option `name`, when given, from the arguments read in
+// UTF-8 (ArgumentsInUtf8): for an option that lists characters, which may lie
+// beyond the code page a Windows program's arguments come in.
+void ReadOptionInUtf8(const std::vector<std::string>& args, std::span<const KnownOption> known,
+                      const std::string& name, ParsedArguments& parsed);
+
 // A whole number from `minimum` to `maximum`, nothing else (no sign for a
 // positive number, no spaces, no fraction).
 bool ParseWholeNumber(const std::string& text, long long minimum, long long maximum, long long& value);

@@ -2,7 +2,9 @@
 // The console program's standard streams. Platform twins: console_win.cpp,
 // console_linux.cpp.
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // Before anything is written: standard output takes exact bytes (text art
 // ends its lines itself).
@@ -37,3 +39,9 @@ void EnableTerminalColors();
 
 // Whether standard error is a terminal (a progress display makes sense there).
 bool StandardErrorIsTerminal();
+
+// A command's arguments (those after its name) in UTF-8. Natively they are
+// `args` as given; on Windows `args` holds them in the ANSI code page, which
+// cannot hold every character, so they are read again from the wide command
+// line, each kept as given where the two readings disagree.
+std::vector<std::string> ArgumentsInUtf8(const std::vector<std::string>& args);

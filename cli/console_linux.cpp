@@ -25,3 +25,5 @@ void EnableTerminalColors() {}
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 bool WriteTextToStandardOutput(std::string_view bytes, std::string_view /*utf8*/) { return WriteStandardOutput(bytes); }
+
+std::vector<std::string> ArgumentsInUtf8(const std::vector<std::string>& args) { return args; }

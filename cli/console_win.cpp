@@ -3,9 +3,11 @@
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 void PrepareStandardStreams() {
@@ -52,4 +54,32 @@ bool WriteTextToStandardOutput(std::string_view bytes, std::string_view utf8) {
     if (!WriteConsoleW(out, wide.data() + at, count, &written, nullptr) || written != count) return false;
   }
   return true;
+}
+
+namespace {
+
+std::string Narrowed(const wchar_t* wide, UINT code_page) {
+  const int length = WideCharToMultiByte(code_page, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return {};
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(code_page, 0, wide, -1, narrow.data(), length, nullptr, nullptr);
+  narrow.pop_back();  // the terminating null
+  return narrow;
+}
+
+}  // namespace
+
+std::vector<std::string> ArgumentsInUtf8(const std::vector<std::string>& args) {
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count), LocalFree);
+  std::vector<std::string> utf8 = args;
+  // The wide list holds the program and the command before the arguments.
+  if (!wide || count != static_cast<int>(args.size()) + 2) return utf8;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const wchar_t* argument = wide.get()[i + 2];
+    // The C runtime made argv the same way; where the two split the command
+    // line differently, the argument stays as argv has it.
+    if (Narrowed(argument, CP_ACP) == args[i]) utf8[i] = Narrowed(argument, CP_UTF8);
+  }
+  return utf8;
 }

@@ -125,6 +125,7 @@ int RunConvert(const std::vector<std::string>& args) {
   ConvertOptions options;
   std::vector<std::string> destinations;
   std::string error = ParseArguments(args, ConvertKnownOptions(), parsed);
+  if (error.empty()) ReadOptionInUtf8(args, ConvertKnownOptions(), "--chars", parsed);
   if (error.empty()) error = ReadConvertOptions(parsed, options);
   if (error.empty()) error = ReadTerminalDefaults(parsed, OutputTerminalOf(options), options);
   if (error.empty()) error = PlanDestinations(options, destinations);

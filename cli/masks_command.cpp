@@ -19,6 +19,7 @@ int RunMasks(const std::vector<std::string>& args) {
   ParsedArguments parsed;
   const std::vector<KnownOption> known = WithFontOption({{"--symbols", true}, {"--chars", true}});
   std::string error = ParseArguments(args, known, parsed);
+  if (error.empty()) ReadOptionInUtf8(args, known, "--chars", parsed);
   if (error.empty() && !parsed.positional.empty()) error = "takes no file arguments";
   if (error.empty() && parsed.Has("--symbols") && parsed.Has("--chars")) error = "--symbols and --chars exclude each other";
   SymbolSet symbols;

@@ -116,12 +116,14 @@ class Build:
         return ["--encoding", "cp1252", "--newline", "crlf"] if self.native else []
 
 
-# Conversions of the rose photo with sets beyond code page 1252, plain and in colour.
+# Conversions of the rose photo with sets beyond code page 1252, plain and in colour, and with a list of one's own.
 SYMBOL_CONVERSIONS = [
-    ("ascii+blocks+braille", ["--columns", "120"]),
-    ("all+box+geometric", []),
-    ("blocks", ["--columns", "100", "--color", "truecolor", "--color-cells", "fgbg"]),
-    ("braille", ["--columns", "100", "--color", "256", "--color-cells", "fg"]),
+    ["--symbols", "ascii+blocks+braille", "--columns", "120"],
+    ["--symbols", "all+box+geometric"],
+    ["--symbols", "blocks", "--columns", "100", "--color", "truecolor", "--color-cells", "fgbg"],
+    ["--symbols", "braille", "--columns", "100", "--color", "256", "--color-cells", "fg"],
+    # Beyond the ANSI code page the Windows build's argv comes in.
+    ["--chars", " .:\u2591\u2592\u2593\u2588\u2580\u2584\u258c\u2590\u25cf\u2573", "--columns", "100"],
 ]
 
 
@@ -333,11 +335,11 @@ def main():
     conversions = [(case, "%d" % number[id(case)], []) for case in converted]
     conversions += [(by_name[THRESHOLD_PHOTO], "t%d" % t, ["--threshold", str(t)]) for t in THRESHOLDS]
     # Symbols beyond code page 1252, in UTF-8 on both (each build's text options given).
-    conversions += [(by_name[THRESHOLD_PHOTO], "s%d" % i, ["--symbols", symbols, "--encoding", "utf-8",
-                                                          "--newline", "crlf"] + extra)
-                    for i, (symbols, extra) in enumerate(SYMBOL_CONVERSIONS)]
+    conversions += [(by_name[THRESHOLD_PHOTO], "s%d" % i, symbols + ["--encoding", "utf-8", "--newline", "crlf"])
+                    for i, symbols in enumerate(SYMBOL_CONVERSIONS)]
     for case, out, options in conversions:
-        runs = [build.run(["convert"] + (build.convert_args() if "--symbols" not in options else []) + options +
+        own_text = options[:1] in (["--symbols"], ["--chars"])  # these give their text options themselves
+        runs = [build.run(["convert"] + ([] if own_text else build.convert_args()) + options +
                           ["--output", "%s/%s.txt" % (build.name, out), case.relative], cwd=work)
                 for build in builds]
         problem = same_run(runs, "convert %s %s" % (" ".join(options), case.name))
@@ -361,10 +363,10 @@ def main():
         ok, what = same_file(builds, "t%d.txt" % t, True)
         failed += not ok
         print("%-4s %-48s convert: %s" % ("ok" if ok else "FAIL", "--threshold %d %s" % (t, THRESHOLD_PHOTO), what))
-    for i, (symbols, extra) in enumerate(SYMBOL_CONVERSIONS):
+    for i, symbols in enumerate(SYMBOL_CONVERSIONS):
         ok, what = same_file(builds, "s%d.txt" % i, True)
         failed += not ok
-        print("%-4s %-48s convert: %s" % ("ok" if ok else "FAIL", "--symbols %s %s" % (symbols, " ".join(extra)), what))
+        print("%-4s %-48s convert: %s" % ("ok" if ok else "FAIL", " ".join(symbols), what))
 
     failed += compare_colors(builds, converted, work)
 
