@@ -44,6 +44,32 @@ constexpr std::uint64_t TableSum(const std::array<std::uint32_t, 256>& table) {
 static_assert(kLinear[0] == 0 && kLinear[255] == 1 << 20 && TableSum(kLinear) == 83487052,
               "the sRGB table differs from the one every build must share");
 
+// The component nearest each multiple of 256 in linear light, which the
+// nearest of any value in [256 j, 256 j + 256) equals or is the next one
+// after: neighbouring entries lie more than 256 apart (the first step, 318,
+// is the least), so at most one halfway point between two falls in a bucket.
+constexpr int kLinearBucketBits = 8;
+static_assert(kLinear[1] - kLinear[0] > 1u << kLinearBucketBits, "two halfway points could share a bucket");
+
+// Whether `linear` is nearer entry c + 1 than entry c (c < 255).
+constexpr bool NearerTheNext(std::uint32_t linear, int c) {
+  return std::int64_t{linear} - kLinear[c] > std::int64_t{kLinear[c + 1]} - linear;
+}
+
+constexpr std::array<std::uint8_t, (1 << (20 - kLinearBucketBits)) + 1> MakeBucketTable() {
+  std::array<std::uint8_t, (1 << (20 - kLinearBucketBits)) + 1> table{};
+  int c = 0;
+  for (std::size_t j = 0; j < table.size(); ++j) {
+    const std::uint32_t linear = static_cast<std::uint32_t>(j) << kLinearBucketBits;
+    // The nearest, the lower one when halfway.
+    while (c < 255 && NearerTheNext(linear, c)) ++c;
+    table[j] = static_cast<std::uint8_t>(c);
+  }
+  return table;
+}
+
+constexpr auto kComponentOfBucket = MakeBucketTable();
+
 // floor(cbrt(v)) for v < 2^51.
 std::uint32_t CubeRoot(std::uint64_t v) {
   std::uint32_t low = 0;
@@ -84,11 +110,11 @@ struct PaletteLab {
 std::uint32_t LinearOfComponent(std::uint8_t component) { return kLinear[component]; }
 
 std::uint8_t ComponentOfLinear(std::uint32_t linear) {
-  // The first entry at or above `linear`, or the one below it when nearer.
-  const auto above = std::lower_bound(kLinear.begin(), kLinear.end(), linear);
-  if (above == kLinear.end()) return 255;
-  const auto nearest = above != kLinear.begin() && linear - *(above - 1) <= *above - linear ? above - 1 : above;
-  return static_cast<std::uint8_t>(nearest - kLinear.begin());
+  const std::size_t bucket = linear >> kLinearBucketBits;
+  if (bucket >= kComponentOfBucket.size()) return 255;
+  const int c = kComponentOfBucket[bucket];
+  // The next entry when `linear` is past the halfway point to it.
+  return static_cast<std::uint8_t>(c < 255 && NearerTheNext(linear, c) ? c + 1 : c);
 }
 
 OkLab OkLabOf(ColorRef color) {

@@ -174,8 +174,11 @@ void StreamingResampler::AddKeptRows() {
     }
     added_ = std::min(end, received_);
     if (end > received_) break;
-    for (std::size_t i = 0; i < sum_.size(); ++i) {
-      target_row_[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(to_byte(sum_[i]), 255));
+    // Through local pointers: a byte store could otherwise alias the vectors' own fields.
+    const std::uint64_t* sum = sum_.data();
+    std::uint8_t* target = target_row_.data();
+    for (std::size_t i = 0, n = sum_.size(); i < n; ++i) {
+      target[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(to_byte(sum[i]), 255));
     }
     Deliver();
     std::fill(sum_.begin(), sum_.end(), 0);
