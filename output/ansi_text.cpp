@@ -1,5 +1,7 @@
 #include "output/ansi_text.h"
 
+#include <string_view>
+
 namespace {
 
 void AppendNumber(std::string& out, unsigned number) { out += std::to_string(number); }
@@ -41,12 +43,21 @@ void AppendChange(std::string& out, const ColoredCell& from, const ColoredCell& 
   out += 'm';
 }
 
+// A cell's bytes at most: a reset and both colors, then a three-byte character.
+std::size_t LongestCell(ColorMode mode) {
+  const std::string_view escape = mode == ColorMode::k16    ? "\x1b[0;97;107m"
+                                  : mode == ColorMode::k256 ? "\x1b[0;38;5;255;48;5;255m"
+                                                            : "\x1b[0;38;2;255;255;255;48;2;255;255;255m";
+  return escape.size() + 3;
+}
+
 }  // namespace
 
 std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding encoding, Newline newline,
                            std::span<const char32_t> characters) {
   std::string out;
-  out.reserve(art.cells.size() * 12);
+  // Room for every cell at its longest, so that the text is never copied as it grows.
+  out.reserve(art.cells.size() * LongestCell(mode) + static_cast<std::size_t>(art.rows) * 8);
   const char* line_break = newline == Newline::kCrLf ? "\x1b[0m\r\n" : "\x1b[0m\n";
   for (int row = 0; row < art.rows; ++row) {
     ColoredCell shown;  // each line starts in the terminal's colors
