@@ -1,10 +1,14 @@
 #include "output/ansi_text.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace {
 
-void AppendNumber(std::string& out, unsigned number) { out += std::to_string(number); }
+void AppendNumber(std::string& out, unsigned number) {
+  char digits[10];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
 
 // One color's parameters: `base` is 30 for a foreground, 40 for a background.
 void AppendColor(std::string& out, CellColor color, ColorMode mode, unsigned base) {
@@ -30,16 +34,16 @@ void AppendColor(std::string& out, CellColor color, ColorMode mode, unsigned bas
 void AppendChange(std::string& out, const ColoredCell& from, const ColoredCell& to, ColorMode mode) {
   const bool reset = (to.foreground == kTerminalColor && from.foreground != kTerminalColor) ||
                      (to.background == kTerminalColor && from.background != kTerminalColor);
-  std::string parameters = reset ? "0" : "";
+  out += reset ? "\x1b[0" : "\x1b[";
+  bool first = !reset;
   const auto add = [&](CellColor was, CellColor now, unsigned base) {
     if (now == kTerminalColor || (now == was && !reset)) return;
-    if (!parameters.empty()) parameters += ';';
-    AppendColor(parameters, now, mode, base);
+    if (!first) out += ';';
+    first = false;
+    AppendColor(out, now, mode, base);
   };
   add(from.foreground, to.foreground, 30);
   add(from.background, to.background, 40);
-  out += "\x1b[";
-  out += parameters;
   out += 'm';
 }
 
