@@ -22,11 +22,6 @@ std::vector<std::u16string_view> SplitRows(std::u16string_view text) {
 
 }  // namespace
 
-std::optional<GreyPicture> RenderArtPicture(std::string_view text, const GlyphMaskTable& table, bool inverted,
-                                            int cell_scale) {
-  return RenderArtPicture(GlyphTextOf(text), GlyphList(table), inverted, cell_scale);
-}
-
 std::optional<GreyPicture> RenderArtPicture(std::u16string_view glyphs, const GlyphList& list, bool inverted,
                                             int cell_scale) {
   if (cell_scale < 1 || cell_scale > kMaxCellScale) return std::nullopt;

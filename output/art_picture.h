@@ -29,6 +29,3 @@ inline constexpr std::int64_t kMaxArtPicturePixels = std::int64_t{1} << 28;
 // cell_scale is outside 1..kMaxCellScale (the caller checks that first).
 std::optional<GreyPicture> RenderArtPicture(std::u16string_view glyphs, const GlyphList& list, bool inverted,
                                             int cell_scale);
-// The same for a one-byte text of the table's codes.
-std::optional<GreyPicture> RenderArtPicture(std::string_view text, const GlyphMaskTable& table, bool inverted,
-                                            int cell_scale);

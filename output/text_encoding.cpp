@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/code_page_1252.h"
-
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -13,9 +11,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 char32_t PrintableCharacter(char32_t character) {
   return character < 0x20 || (character >= 0x7F && character < 0xA0) ? kReplacement : character;
 }
-
-// The page's undefined codes stand for C1 controls, which print nothing.
-char32_t Cp1252Character(std::uint8_t code) { return PrintableCharacter(CodePage1252ToUnicode(code)); }
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -33,11 +28,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-std::string EncodeText(std::string_view text, int cells_per_row, TextEncoding encoding, Newline newline) {
-  if (encoding == TextEncoding::kCp1252 && newline == Newline::kCrLf) return std::string(text);
-  return EncodeGlyphText(GlyphTextOf(text), cells_per_row, CodePageCharacters(), encoding, newline);
 }
 
 std::string EncodeGlyphText(std::u16string_view glyphs, int cells_per_row, std::span<const char32_t> characters,

@@ -2,12 +2,18 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/art_picture.h"
 #include "engine_test_support.h"
 
 namespace {
+
+// A one-byte text of the table's codes drawn as the console program draws art.
+std::optional<GreyPicture> RenderCodes(std::string_view text, const GlyphMaskTable& table, bool inverted, int scale) {
+  return RenderArtPicture(GlyphTextOf(text), GlyphList(table), inverted, scale);
+}
 
 // Rows of random codes 1..255 but LF, which would end the row; no row ends in
 // CR, which a lone LF after it would join into a CR LF.
@@ -78,7 +84,7 @@ TEST(ArtPicture, EqualsTheMasksCellByCell) {
       text += rows[r];
       if (r + 1 < rows.size() || c.final_line_end) text += c.line_end;
     }
-    const std::optional<GreyPicture> picture = RenderArtPicture(text, table, c.inverted, c.scale);
+    const std::optional<GreyPicture> picture = RenderCodes(text, table, c.inverted, c.scale);
     ASSERT_TRUE(picture) << c.label;
     const GreyPicture expected = ExpectedPicture(rows, table, c.inverted, c.scale);
     EXPECT_EQ(picture->width, expected.width) << c.label;
@@ -86,7 +92,7 @@ TEST(ArtPicture, EqualsTheMasksCellByCell) {
     EXPECT_EQ(picture->pixels, expected.pixels) << c.label;
   }
   // Every code, a CR inside the row included, in one row.
-  const std::optional<GreyPicture> picture = RenderArtPicture(every_code + "\r\n", table, false, 1);
+  const std::optional<GreyPicture> picture = RenderCodes(every_code + "\r\n", table, false, 1);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->pixels, ExpectedPicture({every_code}, table, false, 1).pixels);
 }
@@ -107,7 +113,7 @@ TEST(ArtPicture, NothingWithoutPixelsOrBeyondTheLimits) {
       {"scale over the maximum", "ab\r\n", kMaxCellScale + 1},
       {"too many pixels", too_wide, 1},
   };
-  for (const auto& c : cases) EXPECT_FALSE(RenderArtPicture(c.text, table, false, c.scale)) << c.label;
+  for (const auto& c : cases) EXPECT_FALSE(RenderCodes(c.text, table, false, c.scale)) << c.label;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/character_sets.h"
+#include "engine/glyph_list.h"
 #include "output/text_encoding.h"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(CharacterSets, AllAndAsciiAreTheirRanges) {
 TEST(CharacterSets, PrintableIsTheCodePagesPrintableCharactersLessTwo) {
   const AllowedCodes printable = AllowedCodesOf(CharacterSet::kPrintable);
   for (int code = 0; code < kGlyphCodes; ++code) {
-    const bool has_character = Cp1252Character(static_cast<std::uint8_t>(code)) != U'\uFFFD';
+    const bool has_character = PrintableCharacter(CodePageCharacters()[code]) != U'\uFFFD';
     EXPECT_EQ(printable.test(code), has_character && code != 0xA0 && code != 0xAD) << code;
   }
   EXPECT_EQ(printable.count(), 255u - 31 - 1 - 5 - 2);

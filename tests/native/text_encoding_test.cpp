@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <string>
+#include <string_view>
 
 #include "output/text_encoding.h"
 
@@ -24,6 +25,15 @@ std::string IconvUtf8Of(unsigned char code) {
   return std::string(out, out_ptr);
 }
 
+// A one-byte text of code page codes (the window application's form), as the
+// console program writes it.
+std::string EncodeCodes(std::string_view text, int cells_per_row, TextEncoding encoding, Newline newline) {
+  return EncodeGlyphText(GlyphTextOf(text), cells_per_row, CodePageCharacters(), encoding, newline);
+}
+
+// The character a code shows in UTF-8 text.
+char32_t ShownCharacter(int code) { return PrintableCharacter(CodePageCharacters()[code]); }
+
 std::string Utf8Of(char32_t c) {
   std::string s;
   AppendUtf8(s, c);
@@ -40,13 +50,13 @@ TEST(TextEncoding, EveryCodeAgreesWithIconvAndControlsBecomeReplacementCharacter
     const std::string expected = library.empty() || control ? replacement : library;
     replaced += expected == replacement;
     const std::string text(1, static_cast<char>(code));
-    EXPECT_EQ(EncodeText(text, 1, TextEncoding::kUtf8, Newline::kLf), expected) << "code " << code;
-    EXPECT_EQ(Utf8Of(Cp1252Character(static_cast<std::uint8_t>(code))), expected) << "code " << code;
+    EXPECT_EQ(EncodeCodes(text, 1, TextEncoding::kUtf8, Newline::kLf), expected) << "code " << code;
+    EXPECT_EQ(Utf8Of(ShownCharacter(code)), expected) << "code " << code;
   }
   // 31 control codes below 32, 127, and the five codes the page leaves undefined.
   EXPECT_EQ(replaced, 31 + 1 + 5);
-  EXPECT_EQ(Cp1252Character(0x80), U'\u20AC');
-  EXPECT_EQ(Cp1252Character(0), U'\uFFFD');
+  EXPECT_EQ(ShownCharacter(0x80), U'\u20AC');
+  EXPECT_EQ(ShownCharacter(0), U'\uFFFD');
 }
 
 // Codes 13 and 10 inside a row are cells, not line breaks.
@@ -66,12 +76,12 @@ TEST(TextEncoding, RowEndsFollowTheNewlineAndCellsNeverBreakLines) {
        "a\xEF\xBF\xBD\xEF\xBF\xBD\xE2\x82\xAC\r\n\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xBF\xEF\xBF\xBD\r\n"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(EncodeText(text, 4, c.encoding, c.newline), c.expected)
+    EXPECT_EQ(EncodeCodes(text, 4, c.encoding, c.newline), c.expected)
         << "utf-8 " << (c.encoding == TextEncoding::kUtf8) << ", lf " << (c.newline == Newline::kLf);
   }
-  EXPECT_EQ(EncodeText("", 4, TextEncoding::kUtf8, Newline::kLf), "");
+  EXPECT_EQ(EncodeCodes("", 4, TextEncoding::kUtf8, Newline::kLf), "");
   // A last row cut short gets no line break.
-  EXPECT_EQ(EncodeText("ab\r\ncd", 2, TextEncoding::kUtf8, Newline::kLf), "ab\ncd");
+  EXPECT_EQ(EncodeCodes("ab\r\ncd", 2, TextEncoding::kUtf8, Newline::kLf), "ab\ncd");
 }
 
 TEST(TextEncoding, Utf8OfEveryLength) {
