@@ -18,6 +18,11 @@ struct ImageSlot {
   short width = 0;   // held in 16 bits, read back sign-extended
   short height = 0;
   unsigned short depth = 0;
+  // The handle is an HICON, as the loader made it; else an HBITMAP. Kept,
+  // not asked of the handle: an icon's number (a window-manager handle) can
+  // equal a live bitmap's (a GDI handle), and GetObjectType then calls it a
+  // bitmap.
+  bool icon = false;
 };
 
 // Where drawing goes; the only kind is an image, whose device context is

@@ -49,14 +49,18 @@ struct DrawingState {
   HFONT font = nullptr;
 } g_drawing;
 
-bool IsBitmap(HANDLE handle) { return handle && GetObjectType(handle) == OBJ_BITMAP; }
-
-void DestroyImageHandle(ImageHandle handle) {
-  if (IsBitmap(handle)) {
-    DeleteObject(handle);
+void DestroyImageHandle(const ImageSlot& record) {
+  if (record.icon) {
+    DestroyIcon(static_cast<HICON>(record.handle));
   } else {
-    DestroyIcon(static_cast<HICON>(handle));
+    DeleteObject(record.handle);
   }
+}
+
+// Whether `handle` is an icon some slot holds (the drawing operations get handles, not slots).
+bool HeldAsIcon(ImageHandle handle) {
+  return std::any_of(g_images.begin(), g_images.end(),
+                     [handle](const ImageSlot& slot) { return slot.icon && slot.handle == handle; });
 }
 
 void ReleaseImageTargetDc() {
@@ -72,10 +76,10 @@ ImageSlot* CurrentSlot() {
 }
 
 // The bitmap whose size describes a slot: the bitmap itself, or an icon's color bitmap.
-bool DescribeHandle(ImageHandle handle, BITMAP& info) {
-  if (IsBitmap(handle)) return GetObjectA(handle, sizeof info, &info) != 0;
+bool DescribeHandle(const ImageSlot& record, BITMAP& info) {
+  if (!record.icon) return GetObjectA(record.handle, sizeof info, &info) != 0;
   ICONINFO icon{};
-  if (!GetIconInfo(static_cast<HICON>(handle), &icon)) return false;
+  if (!GetIconInfo(static_cast<HICON>(record.handle), &icon)) return false;
   OwnedGdiObject<HBITMAP> mask(icon.hbmMask);
   OwnedGdiObject<HBITMAP> color(icon.hbmColor);
   return color && GetObjectA(color.get(), sizeof info, &info) != 0;
@@ -170,7 +174,7 @@ void MakeCurrentImage(int slot) {
 
 void DescribeImage(ImageSlot& record) {
   BITMAP info{};
-  if (record.handle && DescribeHandle(record.handle, info)) {
+  if (record.handle && DescribeHandle(record, info)) {
     record.width = static_cast<short>(info.bmWidth);
     record.height = static_cast<short>(info.bmHeight);
     record.depth = info.bmBitsPixel;
@@ -189,6 +193,7 @@ HBITMAP NewImage(int slot, int width, int height) {
   if (!bitmap) return nullptr;
   ImageSlot& record = ImageSlotRecord(slot);
   record.handle = bitmap;
+  record.icon = false;
   DescribeImage(record);
   if (std::optional<DrawingTarget> target = CurrentImageTarget()) {
     RECT all{0, 0, width, height};
@@ -202,8 +207,9 @@ void ReleaseImage(int slot) {
   if (slot < 0 || slot >= static_cast<int>(g_images.size())) return;
   ImageSlot& record = g_images[slot];
   if (record.handle) {
-    DestroyImageHandle(record.handle);
+    DestroyImageHandle(record);
     record.handle = nullptr;
+    record.icon = false;
   }
 }
 
@@ -245,8 +251,9 @@ std::optional<DrawingTarget> CurrentImageTarget() {
   if (!slot || !slot->handle) return std::nullopt;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return std::nullopt;
-  // An icon cannot be selected into a DC, so a slot holding one has no target.
-  HGDIOBJ previous = SelectObject(dc, slot->handle);
+  // An icon cannot be selected into a DC, so a slot holding one has no target
+  // (nor may its number select whatever bitmap has the same one).
+  HGDIOBJ previous = slot->icon ? nullptr : SelectObject(dc, slot->handle);
   if (!previous || previous == HGDI_ERROR) {
     DeleteDC(dc);
     return std::nullopt;
@@ -358,7 +365,7 @@ void UseFont(HFONT font) {
 void DrawImageScaled(ImageHandle handle, int x, int y, int width, int height) {
   if (!g_drawing.dc || !handle) return;
   HDC dc = g_drawing.dc;
-  if (!IsBitmap(handle)) {
+  if (HeldAsIcon(handle)) {
     DrawIconEx(dc, x, y, static_cast<HICON>(handle), width, height, 0, nullptr, DI_NORMAL);
     return;
   }
@@ -418,9 +425,9 @@ bool ReadImageRows(int slot, int y0, int rows, std::vector<ColorRef>& out) {
   }
   // An icon is read as it shows: drawn at its own size on a white picture.
   OwnedGdiObject<HBITMAP> drawn_icon;
-  if (!IsBitmap(record.handle)) drawn_icon = IconDrawnOnWhite(static_cast<HICON>(record.handle), width, height);
-  const HBITMAP bitmap = drawn_icon ? drawn_icon.get() : static_cast<HBITMAP>(record.handle);
-  if (!IsBitmap(bitmap)) {
+  if (record.icon) drawn_icon = IconDrawnOnWhite(static_cast<HICON>(record.handle), width, height);
+  const HBITMAP bitmap = record.icon ? drawn_icon.get() : static_cast<HBITMAP>(record.handle);
+  if (!bitmap) {
     out.assign(count, kInvalidColor);
     return true;
   }
@@ -444,7 +451,7 @@ bool ReadImageRows(int slot, int y0, int rows, std::vector<ColorRef>& out) {
 bool WriteImageRows(int slot, int y0, int rows, const std::vector<ColorRef>& pixels) {
   if (!HasImage(slot)) return false;
   const ImageSlot& record = g_images[slot];
-  if (!IsBitmap(record.handle)) return false;
+  if (record.icon) return false;
   const int width = std::max<int>(record.width, 0);
   const int height = record.height;
   if (y0 < 0 || rows < 0 || y0 + rows > height) return false;

@@ -206,6 +206,7 @@ ImageHandle LoadImageFile(int slot, const char* path, const DecodeReduction& red
   if (!handle) return nullptr;
   ImageSlot& record = ImageSlotRecord(slot);
   record.handle = handle;
+  record.icon = icon;
   DescribeImage(record);
   if (icon && record.width == 0) DescribeMonochromeIcon(record);
   return handle;

@@ -193,6 +193,7 @@ TEST_F(DrawingTest, IconSlotHasNoDrawingAndItsRowsReadAsDrawnOnWhite) {
   ImageSlot& record = ImageSlotRecord(kSlot);
   ReleaseImage(kSlot);
   record.handle = icon;
+  record.icon = true;
   DescribeImage(record);
   const int width = record.width;
   const int height = record.height;
@@ -220,6 +221,64 @@ TEST_F(DrawingTest, IconSlotHasNoDrawingAndItsRowsReadAsDrawnOnWhite) {
   EndDrawing();
   ReleaseImage(kDrawn);
   EXPECT_TRUE(any_ink) << "the icon drew nothing";
+}
+
+// A black 32 x 32 icon in color (32 bits a pixel).
+HICON BlackIcon() {
+  const std::vector<BYTE> and_mask(4 * 32, 0), colors(4 * 32 * 32, 0);
+  return CreateIcon(GetModuleHandleA(nullptr), 32, 32, 1, 32, and_mask.data(), colors.data());
+}
+
+// Icons (window-manager handles) and bitmaps (GDI handles) are numbered
+// apart, and the numbers can coincide: Wine gives a freed icon number back
+// with its generation one higher, so cycling icons above many live bitmaps
+// soon yields an icon whose number GetObjectType reports as a bitmap. Null
+// where none turns up.
+HICON IconNumberedAsABitmap(std::vector<HICON>& held, std::vector<HBITMAP>& bitmaps) {
+  // Icons held so that the cycled one is numbered above the stock objects.
+  for (int i = 0; i < 64; ++i) held.push_back(BlackIcon());
+  for (int i = 0; i < 512; ++i) bitmaps.push_back(CreateBitmap(3, 2, 1, 32, nullptr));
+  for (int i = 0; i < 70000; ++i) {
+    HICON icon = BlackIcon();
+    if (!icon) return nullptr;
+    if (GetObjectType(icon) == OBJ_BITMAP) return icon;
+    DestroyIcon(icon);
+  }
+  return nullptr;
+}
+
+// The slot knows it holds an icon: an icon whose number is also a live
+// bitmap's is described, read and released as the icon, and the bitmap lives on.
+TEST_F(DrawingTest, AnIconNumberedAsABitmapStaysAnIcon) {
+  std::vector<HICON> held;
+  std::vector<HBITMAP> bitmaps;
+  HICON icon = IconNumberedAsABitmap(held, bitmaps);
+  const auto cleanup = [&] {
+    for (HICON h : held) DestroyIcon(h);
+    for (HBITMAP b : bitmaps) DeleteObject(b);
+  };
+  if (!icon) {
+    cleanup();
+    GTEST_SKIP() << "no icon number coincided with a bitmap's here";
+  }
+  ImageSlot& record = ImageSlotRecord(kSlot);
+  ReleaseImage(kSlot);
+  record.handle = icon;
+  record.icon = true;
+  DescribeImage(record);
+  EXPECT_EQ(record.width, 32);
+  EXPECT_EQ(record.height, 32);
+  SelectImage(kSlot);
+  EXPECT_FALSE(CurrentImageTarget().has_value()) << "the bitmap of the same number became the target";
+  std::vector<ColorRef> rows;
+  ASSERT_TRUE(ReadImageRows(kSlot, 0, 32, rows));
+  ASSERT_EQ(rows.size(), 32u * 32u);
+  for (const ColorRef c : rows) ASSERT_EQ(c, kBlack);
+  ReleaseImage(kSlot);
+  ICONINFO info{};
+  EXPECT_FALSE(GetIconInfo(icon, &info)) << "the icon was not destroyed";
+  EXPECT_EQ(GetObjectType(icon), static_cast<DWORD>(OBJ_BITMAP)) << "the bitmap of the same number was deleted";
+  cleanup();
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ inline void PutIcon(int slot, const TestPicture& colors = {}, int transparent_ro
   ASSERT_NE(icon, nullptr);
   ImageSlot& record = ImageSlotRecord(slot);
   record.handle = icon;
+  record.icon = true;
   DescribeImage(record);
   MakeCurrentImage(slot);
 }
