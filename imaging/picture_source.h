@@ -35,6 +35,7 @@ class PictureSource {
 };
 
 // The picture in `path`, recognised by content; null when the file holds no
-// picture that can be loaded. One open picture per thread at a time (the
-// Windows build: one in the process).
+// picture that can be loaded. One open picture per thread at a time; the
+// Windows build holds one in the process, and a thread opening another waits
+// until the open one is destroyed.
 std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const DecodeReduction& reduction = {});

@@ -3,6 +3,8 @@
 #include "imaging/picture_source.h"
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "imaging/drawing.h"
@@ -14,9 +16,14 @@ namespace {
 // Rows read from the bitmap at a time: a few megabytes of colors at most.
 constexpr int kRowsPerRead = 64;
 
+// The source slot is the process's one: a picture holds it from its load
+// until it is destroyed, so pictures opened on several threads take turns.
+std::mutex g_source_slot;
+
 class SlotPicture : public PictureSource {
  public:
-  SlotPicture(int width, int height) : width_(width), height_(height) {}
+  SlotPicture(std::unique_lock<std::mutex> slot, int width, int height)
+      : slot_(std::move(slot)), width_(width), height_(height) {}
   int width() const override { return width_; }
   int height() const override { return height_; }
 
@@ -31,6 +38,7 @@ class SlotPicture : public PictureSource {
   }
 
  private:
+  std::unique_lock<std::mutex> slot_;
   int width_;
   int height_;
 };
@@ -38,6 +46,7 @@ class SlotPicture : public PictureSource {
 }  // namespace
 
 std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const DecodeReduction& reduction) {
+  std::unique_lock<std::mutex> slot(g_source_slot);
   if (!LoadImageFile(IMAGE_SOURCE, path.c_str(), reduction)) return nullptr;
-  return std::make_unique<SlotPicture>(CurrentImageWidth(), CurrentImageHeight());
+  return std::make_unique<SlotPicture>(std::move(slot), CurrentImageWidth(), CurrentImageHeight());
 }

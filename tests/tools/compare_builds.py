@@ -251,8 +251,8 @@ def compare_colors(builds, cases, work):
     for label, options, extension in COLOR_RUNS:
         for build in builds:
             text = build.convert_args() if extension == "txt" else []
-            # One job: the Windows build loses a picture now and then with several (its picture sources race).
-            build.run(["convert", "--jobs", "1"] + options + text + ["--output-dir", "%s-color-%s" % (build.name, label)] +
+            # Each build with its default jobs: one per processor.
+            build.run(["convert"] + options + text + ["--output-dir", "%s-color-%s" % (build.name, label)] +
                       names, cwd=work)
         differ = []
         written = 0
