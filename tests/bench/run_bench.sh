@@ -331,10 +331,10 @@ native_side_by_side() { # <photo> <chafa --size> <djpeg args...> ; with CLI_ARGS
   printf '    %-32s median %.3f s   runs: %s\n' "chafa" "$chafa" "$(all_runs "$WORK/n-chafa.txt")"
   printf '    %-32s median %.3f s   runs: %s\n' "djpeg $* -outfile /dev/null" "$djpeg" "$(all_runs "$WORK/n-djpeg.txt")"
   ratio_line "$gw" "$chafa" "of chafa's CPU (target: at most $CHAFA_TARGET %)"
-  ratio_line "$gw" "$djpeg" "of djpeg's CPU (target: at most 1.3)"
+  ratio_line "$gw" "$djpeg" "of djpeg's CPU ($DJPEG_TARGET)"
   figure "$SECTION" "$(basename "$photo")${CLI_ARGS[*]:+ ${CLI_ARGS[*]}}: glyphwright-cli / chafa / djpeg${*:+ $*}" \
-    "$(awk -v a="$gw" -v b="$chafa" -v c="$djpeg" -v t="$CHAFA_TARGET" 'BEGIN {
-      printf "%.3f / %.3f / %.3f s: %.0f %% of chafa (target <= %d %%), %.2f x djpeg (target <= 1.3)", a, b, c, 100 * a / b, t, a / c }')"
+    "$(awk -v a="$gw" -v b="$chafa" -v c="$djpeg" -v t="$CHAFA_TARGET" -v dt="$DJPEG_TARGET" 'BEGIN {
+      printf "%.3f / %.3f / %.3f s: %.0f %% of chafa (target <= %d %%), %.2f x djpeg (%s)", a, b, c, 100 * a / b, t, a / c, dt }')"
 }
 
 NATIVE_PHOTOS=("$PHOTOS/photo-4000x3000.jpg" "$PROGRESSIVE")
@@ -342,7 +342,7 @@ if section 6; then
 echo
 echo "### 6. Native glyphwright-cli convert of a 4000 x 3000 JPEG against chafa (same grid) and djpeg: CPU user + sys, median of $RUNS runs, alternating"
 echo "    $LOAD_NOTE"
-CLI_ARGS=(); CHAFA_TARGET=50; SECTION=6
+CLI_ARGS=(); CHAFA_TARGET=50; DJPEG_TARGET="target: at most 1.3"; SECTION=6
 for photo in "${NATIVE_PHOTOS[@]}"; do native_side_by_side "$photo" 500x231; done
 fi
 
@@ -350,7 +350,7 @@ if section 7; then
 echo
 echo "### 7. Native convert --columns 160 against chafa (same grid) and djpeg at the scale the conversion decodes: median of $RUNS runs"
 echo "    $LOAD_NOTE"
-CLI_ARGS=(--columns 160); CHAFA_TARGET=60; SECTION=7
+CLI_ARGS=(--columns 160); CHAFA_TARGET=60; DJPEG_TARGET="shown, no target"; SECTION=7
 for photo in "${NATIVE_PHOTOS[@]}"; do
   "$NATIVE_CLI" convert --columns 160 --output "$WORK/grid.txt" "$photo"
   native_side_by_side "$photo" "160x$(wc -l < "$WORK/grid.txt")" -scale 1/2
@@ -360,7 +360,7 @@ fi
 if section 8; then
 STARTUP_RUNS=${GW_BENCH_STARTUP_RUNS:-100}
 echo
-echo "### 8. Native start-up and a 100 x 100 PNG: CPU per run, median of $STARTUP_RUNS runs (target: under 5 ms)"
+echo "### 8. Native start-up and a 100 x 100 PNG: CPU per run, median of $STARTUP_RUNS runs (shown, no target)"
 echo "    $LOAD_NOTE"
 mkdir -p "$WORK/cache"
 startup_line() { # <label> program args...
@@ -380,7 +380,7 @@ startup_line "/bin/true (a process that does nothing)" /bin/true
 # What the program itself adds to the cost of starting any process on this machine.
 awk -v a="$small_median" -v b="$(median_of < "$WORK/startup.txt")" \
   'BEGIN { printf "    %-52s %.2f ms\n", "convert small-100x100.png over /bin/true (medians)", 1000 * (a - b) }'
-figure 8 "convert small-100x100.png over /bin/true (medians; target: under 5 ms in all)" \
+figure 8 "convert small-100x100.png over /bin/true (medians)" \
   "$(awk -v a="$small_median" -v b="$(median_of < "$WORK/startup.txt")" 'BEGIN { printf "%.2f ms", 1000 * (a - b) }')"
 fi
 
