@@ -45,7 +45,7 @@ class GlyphMatcher {
     std::size_t nearest = 0;  // how many entries of `nearest` are filled
   };
   SplitMatch MatchSplit(const CellBits& cell, const CellBits& other, std::span<GlyphIndex> nearest) const {
-    return match_split_(*this, cell, other, nearest);
+    return match_split_(by_entry_, cell, other, nearest);
   }
   PopcountMethod method() const { return method_; }
 
@@ -57,8 +57,8 @@ class GlyphMatcher {
   // The glyphs it chooses among, by ink count, then entry.
   std::span<const Candidate> candidates() const { return candidates_; }
   using MatchFunction = GlyphIndex (*)(const GlyphMatcher& matcher, const CellBits& cell);
-  using MatchSplitFunction = SplitMatch (*)(const GlyphMatcher& matcher, const CellBits& cell, const CellBits& other,
-                                            std::span<GlyphIndex> nearest);
+  using MatchSplitFunction = SplitMatch (*)(std::span<const Candidate> by_entry, const CellBits& cell,
+                                            const CellBits& other, std::span<GlyphIndex> nearest);
 
  private:
   // Any glyph's distance to a cell is at least the difference of their ink
@@ -67,6 +67,8 @@ class GlyphMatcher {
   // difference exceeds the best distance found.
   std::vector<Candidate> candidates_;
   std::array<std::uint16_t, CELL_PIXELS + 2> ink_start_{};  // candidates of ink n: [ink_start_[n], ink_start_[n + 1])
+  // The same by entry alone, for MatchSplit, which reads them all.
+  std::vector<Candidate> by_entry_;
   PopcountMethod method_;
   MatchFunction match_;
   MatchSplitFunction match_split_;

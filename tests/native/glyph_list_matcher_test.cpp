@@ -2,9 +2,11 @@
 // to a plain search of every candidate, on random and real glyphs and cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/builtin_glyph_table_linux.h"
@@ -109,6 +111,48 @@ TEST(GlyphListMatcher, ChoosesWhatThePlainSearchChooses) {
       for (const CellBits& cell : CellsToTry(rng, set)) {
         ASSERT_EQ(matcher.Match(cell), PlainSearch(set.masks, set.candidates, cell))
             << set.name << ", cell " << cell.low << " " << cell.high;
+      }
+    }
+  }
+}
+
+// MatchSplit against a plain ranking of every candidate by its nearer distance
+// to the two sides, then entry: on lists longer than the matcher reads at a
+// time (ties among them) and on the real classes; the two sides the halves of
+// the cell, or unrelated.
+TEST(GlyphListMatcher, MatchSplitRanksAsThePlainRankingDoes) {
+  std::mt19937 rng(17);
+  const std::vector<GlyphSetCase> sets = {
+      RandomSet("3 random", 3, false, rng),
+      RandomSet("2500 random", 2500, false, rng),
+      RandomSet("2500 with many ties", 2500, true, rng),
+      RealSet("ascii+blocks+braille", "ascii+blocks+braille"),
+      RealSet("every class", "all+blocks+braille+box+geometric"),
+  };
+  constexpr CellBits kWhole{~std::uint64_t{0}, (std::uint64_t{1} << 40) - 1};
+  for (const GlyphSetCase& set : sets) {
+    std::vector<CellBits> cells = CellsToTry(rng, set);
+    cells.resize(std::min<std::size_t>(cells.size(), 300));
+    for (const PopcountMethod method : {PopcountMethod::kSoftware, PopcountMethod::kHardware}) {
+      const GlyphMatcher matcher(set.masks, set.candidates, method);
+      for (std::size_t n = 0; n < cells.size(); ++n) {
+        const CellBits& cell = cells[n];
+        const CellBits other = n % 3 == 2 ? cells[n / 2] : CellBits{kWhole.low & ~cell.low, kWhole.high & ~cell.high};
+        std::vector<std::pair<int, GlyphIndex>> ranked;
+        for (const GlyphIndex index : set.candidates) {
+          const auto distance = [&](const CellBits& bits) {
+            return std::popcount(bits.low ^ set.masks[index].low) + std::popcount(bits.high ^ set.masks[index].high);
+          };
+          ranked.emplace_back(std::min(distance(cell), distance(other)), index);
+        }
+        std::sort(ranked.begin(), ranked.end());
+        std::vector<GlyphIndex> nearest(GlyphMatcher::kMostNearest);
+        const GlyphMatcher::SplitMatch split = matcher.MatchSplit(cell, other, nearest);
+        const std::string where = set.name + ", cell " + std::to_string(n);
+        ASSERT_EQ(split.cell, PlainSearch(set.masks, set.candidates, cell)) << where;
+        ASSERT_EQ(split.other, PlainSearch(set.masks, set.candidates, other)) << where;
+        ASSERT_EQ(split.nearest, std::min(nearest.size(), set.candidates.size())) << where;
+        for (std::size_t i = 0; i < split.nearest; ++i) ASSERT_EQ(nearest[i], ranked[i].second) << where << ", " << i;
       }
     }
   }
