@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "engine/glyph_mask_table.h"
@@ -68,6 +69,14 @@ struct StreamingResampler::Axis {
   std::vector<int> first;
   std::vector<std::size_t> offset;
   std::vector<std::uint32_t> weights;
+  // The same with as many weights for every target pixel, zeros added (after
+  // the pixel's own, or before them at the far edge): target pixel t weighs
+  // `taps` source pixels from even_first[t] by even_weights[t * taps + k].
+  // Across a row this runs without a loop of varying length, whose end the
+  // processor would guess wrong at about every other pixel.
+  int taps = 0;
+  std::vector<int> even_first;
+  std::vector<std::uint32_t> even_weights;
 };
 
 StreamingResampler::Axis::Axis(int source, int target) {
@@ -99,6 +108,16 @@ StreamingResampler::Axis::Axis(int source, int target) {
       if (past > 0) weights.push_back(static_cast<std::uint32_t>(past));
       offset.push_back(weights.size());
     }
+  }
+  for (std::int64_t t = 0; t < t_count; ++t) taps = std::max(taps, static_cast<int>(offset[t + 1] - offset[t]));
+  even_weights.assign(static_cast<std::size_t>(t_count) * taps, 0);
+  for (std::int64_t t = 0; t < t_count; ++t) {
+    // Every weight fits: no target pixel has more than `taps`, nor the picture fewer.
+    const int start = std::min(first[t], source - taps);
+    even_first.push_back(start);
+    std::copy(weights.begin() + static_cast<std::ptrdiff_t>(offset[t]),
+              weights.begin() + static_cast<std::ptrdiff_t>(offset[t + 1]),
+              even_weights.begin() + static_cast<std::ptrdiff_t>(t * taps + (first[t] - start)));
   }
 }
 
@@ -139,19 +158,28 @@ void StreamingResampler::TakeRow(const std::uint8_t* bgr) {
   const Axis& across = *across_;
   // Sums of bytes by weights: at most 2^8 times the total.
   const Division to_fraction(across.total, 55, 55 - kFractionBits);
-  std::uint32_t* out = row.data();
-  for (int t = 0; t < target_width_; ++t, out += kChannels) {
-    const std::uint8_t* pixel = bgr + std::size_t{kChannels} * across.first[t];
-    std::uint64_t b = 0, g = 0, r = 0;
-    for (std::size_t k = across.offset[t]; k < across.offset[t + 1]; ++k, pixel += kChannels) {
-      const std::uint64_t weight = across.weights[k];
-      b += pixel[0] * weight;
-      g += pixel[1] * weight;
-      r += pixel[2] * weight;
+  // With the number of weights known to the compiler for the usual few.
+  const auto average = [&](auto taps) {
+    std::uint32_t* out = row.data();
+    const std::uint32_t* weight = across.even_weights.data();
+    for (int t = 0; t < target_width_; ++t, out += kChannels, weight += taps) {
+      const std::uint8_t* pixel = bgr + std::size_t{kChannels} * across.even_first[t];
+      std::uint64_t b = 0, g = 0, r = 0;
+      for (int k = 0; k < taps; ++k, pixel += kChannels) {
+        b += pixel[0] * std::uint64_t{weight[k]};
+        g += pixel[1] * std::uint64_t{weight[k]};
+        r += pixel[2] * std::uint64_t{weight[k]};
+      }
+      out[0] = to_fraction(b);
+      out[1] = to_fraction(g);
+      out[2] = to_fraction(r);
     }
-    out[0] = to_fraction(b);
-    out[1] = to_fraction(g);
-    out[2] = to_fraction(r);
+  };
+  switch (across.taps) {
+    case 2: average(std::integral_constant<int, 2>{}); break;
+    case 3: average(std::integral_constant<int, 3>{}); break;
+    case 4: average(std::integral_constant<int, 4>{}); break;
+    default: average(across.taps); break;
   }
   kept_.push_back(std::move(row));
   AddKeptRows();
