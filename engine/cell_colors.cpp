@@ -302,6 +302,8 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
         const std::size_t count = 2 + match.nearest;
         SplitFit best;
         for (std::size_t i = 0; i < count; ++i) {
+          // The nearest often hold the agreement's two again: weighed once.
+          if ((i >= 1 && candidates[i] == candidates[0]) || (i >= 2 && candidates[i] == candidates[1])) continue;
           const SplitFit fit = FitOf(cell, masks[candidates[i]]);
           if (i == 0 || fit.NearerThan(best)) {
             best = fit;
