@@ -52,7 +52,6 @@ void GatherCell(const ColorPicture& picture, int column, int row, CellPixels& ce
 
 CellBits Both(const CellBits& a, const CellBits& b) { return {a.low & b.low, a.high & b.high}; }
 CellBits Without(const CellBits& a, const CellBits& b) { return {a.low & ~b.low, a.high & ~b.high}; }
-int CountBits(const CellBits& bits) { return std::popcount(bits.low) + std::popcount(bits.high); }
 
 // Sets bit j to `on` (known clear); no branch on `on`, which photos make
 // as good as random.
@@ -71,7 +70,7 @@ void ForEachBit(const CellBits& bits, Visit visit) {
 // and the rest.
 std::uint64_t PackedSumUnder(const CellPixels& cell, const CellBits& ink) {
   const CellBits under = Both(ink, cell.inside);
-  const bool fewer = 2 * CountBits(under) <= cell.count;
+  const bool fewer = 2 * CountCellBits(under) <= cell.count;
   std::uint64_t sum = 0;
   ForEachBit(fewer ? under : Without(cell.inside, ink), [&](int j) { sum += cell.packed[j]; });
   return fewer ? sum : cell.whole - sum;
@@ -291,7 +290,7 @@ ColoredArt TwoColorCells(const ColorPicture& picture, const GlyphMatcher& matche
       const GlyphIndex direct = match.cell;
       const GlyphIndex inverse = match.other;
       const auto distance = [&](const CellBits& bits, GlyphIndex code) {
-        return CountBits(CellBits{bits.low ^ masks[code].low, bits.high ^ masks[code].high});
+        return CountCellBits(CellBits{bits.low ^ masks[code].low, bits.high ^ masks[code].high});
       };
       out.code = distance(light, inverse) < distance(dark, direct) ? inverse : direct;
       if (pick == GlyphPick::kColorError) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,24 +19,8 @@
 
 namespace {
 
-// Bit count of a and b together without POPCNT. b has at most 40 bits set, so
-// after the 2-bit step each 4-bit field of a + b holds at most 8 and the two
-// words can share the remaining steps.
-inline int SoftwarePopcount2(std::uint64_t a, std::uint64_t b) {
-  constexpr std::uint64_t k1 = 0x5555555555555555ull;
-  constexpr std::uint64_t k2 = 0x3333333333333333ull;
-  constexpr std::uint64_t k4 = 0x0F0F0F0F0F0F0F0Full;
-  a -= (a >> 1) & k1;
-  b -= (b >> 1) & k1;
-  a = (a & k2) + ((a >> 2) & k2);
-  b = (b & k2) + ((b >> 2) & k2);
-  a += b;
-  a = (a & k4) + ((a >> 4) & k4);
-  return static_cast<int>((a * 0x0101010101010101ull) >> 56);
-}
-
 struct SoftwarePopcount {
-  int operator()(std::uint64_t a, std::uint64_t b) const { return SoftwarePopcount2(a, b); }
+  int operator()(std::uint64_t a, std::uint64_t b) const { return CountBitsBySteps(a, b); }
 };
 
 // The POPCNT instruction once inlined into a function compiled for it.
@@ -46,8 +29,6 @@ struct HardwarePopcount {
     return __builtin_popcountll(a) + __builtin_popcountll(b);
   }
 };
-
-int InkOf(const CellBits& bits) { return std::popcount(bits.low) + std::popcount(bits.high); }
 
 // How many of `distances` are at most `limit`: in blocks that a byte counts,
 // which the compiler turns into vector instructions.
@@ -250,13 +231,13 @@ GlyphMatcher::GlyphMatcher(std::span<const CellBits> masks, std::span<const Glyp
   by_entry_ = candidates_;
   std::sort(by_entry_.begin(), by_entry_.end(), [](const Candidate& a, const Candidate& b) { return a.index < b.index; });
   std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-    const int ink_a = InkOf(a.mask), ink_b = InkOf(b.mask);
+    const int ink_a = CountCellBits(a.mask), ink_b = CountCellBits(b.mask);
     return ink_a != ink_b ? ink_a < ink_b : a.index < b.index;
   });
   std::size_t k = 0;
   for (int count = 0; count <= CELL_PIXELS + 1; ++count) {
     ink_start_[count] = static_cast<std::uint16_t>(k);
-    while (k < candidates_.size() && InkOf(candidates_[k].mask) == count) ++k;
+    while (k < candidates_.size() && CountCellBits(candidates_[k].mask) == count) ++k;
   }
 #ifdef GW_POPCOUNT_INSTRUCTION
   if (method == PopcountMethod::kHardware && HardwarePopcountAvailable()) {
