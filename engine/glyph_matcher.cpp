@@ -140,8 +140,8 @@ __attribute__((always_inline)) inline GlyphMatcher::SplitMatch RankCandidates(
       match.other = first_at(to_other, least_to_other);
     }
     if (count == 0) continue;
-    const int chunk_reach = ReachOf(nearer.data(), size, std::min(count, size), least_nearer, greatest_nearer);
-    reach = std::min(reach, chunk_reach);
+    // The chunk's own nearest lie within its reach, the whole's within both.
+    reach = std::min(reach, ReachOf(nearer.data(), size, std::min(count, size), least_nearer, greatest_nearer));
     // Those within reach, gathered without a branch, then kept in order.
     std::size_t near_count = 0;
     for (std::size_t k = 0; k < size; ++k) {
