@@ -7,6 +7,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/console.h"
+#include "cli/large_blocks.h"
 #include "gw_version.h"
 
 namespace {
@@ -43,6 +44,7 @@ int PrintCommandHelp(const CliCommand& command) {
 
 int main(int argc, char** argv) {
   PrepareStandardStreams();
+  PrepareForLargeBlocks();
   if (argc < 2) return PrintUsage(stderr);
   if (std::strcmp(argv[1], "--version") == 0) {
     std::printf("glyphwright-cli %s\n", kGlyphwrightVersion);
