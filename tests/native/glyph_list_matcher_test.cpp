@@ -126,6 +126,7 @@ TEST(GlyphListMatcher, MatchSplitRanksAsThePlainRankingDoes) {
       RandomSet("3 random", 3, false, rng),
       RandomSet("2500 random", 2500, false, rng),
       RandomSet("2500 with many ties", 2500, true, rng),
+      RandomSet("1030 with many ties", 1030, true, rng),  // a last chunk of 6, fewer than asked
       RealSet("ascii+blocks+braille", "ascii+blocks+braille"),
       RealSet("every class", "all+blocks+braille+box+geometric"),
   };
@@ -146,13 +147,15 @@ TEST(GlyphListMatcher, MatchSplitRanksAsThePlainRankingDoes) {
           ranked.emplace_back(std::min(distance(cell), distance(other)), index);
         }
         std::sort(ranked.begin(), ranked.end());
-        std::vector<GlyphIndex> nearest(GlyphMatcher::kMostNearest);
-        const GlyphMatcher::SplitMatch split = matcher.MatchSplit(cell, other, nearest);
-        const std::string where = set.name + ", cell " + std::to_string(n);
-        ASSERT_EQ(split.cell, PlainSearch(set.masks, set.candidates, cell)) << where;
-        ASSERT_EQ(split.other, PlainSearch(set.masks, set.candidates, other)) << where;
-        ASSERT_EQ(split.nearest, std::min(nearest.size(), set.candidates.size())) << where;
-        for (std::size_t i = 0; i < split.nearest; ++i) ASSERT_EQ(nearest[i], ranked[i].second) << where << ", " << i;
+        for (const std::size_t asked : {std::size_t{1}, std::size_t{8}, GlyphMatcher::kMostNearest}) {
+          std::vector<GlyphIndex> nearest(asked);
+          const GlyphMatcher::SplitMatch split = matcher.MatchSplit(cell, other, nearest);
+          const std::string where = set.name + ", cell " + std::to_string(n) + ", " + std::to_string(asked) + " asked";
+          ASSERT_EQ(split.cell, PlainSearch(set.masks, set.candidates, cell)) << where;
+          ASSERT_EQ(split.other, PlainSearch(set.masks, set.candidates, other)) << where;
+          ASSERT_EQ(split.nearest, std::min(asked, set.candidates.size())) << where;
+          for (std::size_t i = 0; i < split.nearest; ++i) ASSERT_EQ(nearest[i], ranked[i].second) << where << ", " << i;
+        }
       }
     }
   }
