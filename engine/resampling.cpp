@@ -69,14 +69,20 @@ struct StreamingResampler::Axis {
   std::vector<int> first;
   std::vector<std::size_t> offset;
   std::vector<std::uint32_t> weights;
-  // The same with as many weights for every target pixel, zeros added (after
-  // the pixel's own, or before them at the far edge): target pixel t weighs
-  // `taps` source pixels from even_first[t] by even_weights[t * taps + k].
-  // Across a row this runs without a loop of varying length, whose end the
-  // processor would guess wrong at about every other pixel.
+};
+
+// An axis with as many weights for every target pixel, zeros added (after
+// the pixel's own, or before them at the far edge): target pixel t weighs
+// `taps` source pixels from first[t] by weights[t * taps + k]. Across a row
+// this runs without a loop of varying length, whose end the processor would
+// guess wrong at about every other pixel.
+struct StreamingResampler::EvenTaps {
+  EvenTaps(const Axis& axis, int source);
+
+  std::uint64_t total = 0;
   int taps = 0;
-  std::vector<int> even_first;
-  std::vector<std::uint32_t> even_weights;
+  std::vector<int> first;
+  std::vector<std::uint32_t> weights;
 };
 
 StreamingResampler::Axis::Axis(int source, int target) {
@@ -109,15 +115,20 @@ StreamingResampler::Axis::Axis(int source, int target) {
       offset.push_back(weights.size());
     }
   }
-  for (std::int64_t t = 0; t < t_count; ++t) taps = std::max(taps, static_cast<int>(offset[t + 1] - offset[t]));
-  even_weights.assign(static_cast<std::size_t>(t_count) * taps, 0);
-  for (std::int64_t t = 0; t < t_count; ++t) {
+}
+
+StreamingResampler::EvenTaps::EvenTaps(const Axis& axis, int source) : total(axis.total) {
+  const std::size_t target = axis.first.size();
+  for (std::size_t t = 0; t < target; ++t) taps = std::max(taps, static_cast<int>(axis.offset[t + 1] - axis.offset[t]));
+  weights.assign(target * static_cast<std::size_t>(taps), 0);
+  first.reserve(target);
+  for (std::size_t t = 0; t < target; ++t) {
     // Every weight fits: no target pixel has more than `taps`, nor the picture fewer.
-    const int start = std::min(first[t], source - taps);
-    even_first.push_back(start);
-    std::copy(weights.begin() + static_cast<std::ptrdiff_t>(offset[t]),
-              weights.begin() + static_cast<std::ptrdiff_t>(offset[t + 1]),
-              even_weights.begin() + static_cast<std::ptrdiff_t>(t * taps + (first[t] - start)));
+    const int start = std::min(axis.first[t], source - taps);
+    first.push_back(start);
+    std::copy(axis.weights.begin() + static_cast<std::ptrdiff_t>(axis.offset[t]),
+              axis.weights.begin() + static_cast<std::ptrdiff_t>(axis.offset[t + 1]),
+              weights.begin() + static_cast<std::ptrdiff_t>(t * taps + (axis.first[t] - start)));
   }
 }
 
@@ -136,7 +147,7 @@ StreamingResampler::StreamingResampler(int source_width, int source_height, int 
   if (source_width < 1 || source_height < 1 || target_width < 1 || target_height < 1) {
     throw std::invalid_argument("a picture to resize needs sides of at least 1");
   }
-  across_ = std::make_unique<const Axis>(source_width, target_width);
+  across_ = std::make_unique<const EvenTaps>(Axis(source_width, target_width), source_width);
   down_ = std::make_unique<const Axis>(source_height, target_height);
   sum_.assign(std::size_t{kChannels} * target_width, 0);
   target_row_.resize(std::size_t{kChannels} * target_width);
@@ -155,15 +166,15 @@ void StreamingResampler::TakeRow(const std::uint8_t* bgr) {
     row = std::move(spare_.back());
     spare_.pop_back();
   }
-  const Axis& across = *across_;
+  const EvenTaps& across = *across_;
   // Sums of bytes by weights: at most 2^8 times the total.
   const Division to_fraction(across.total, 55, 55 - kFractionBits);
   // With the number of weights known to the compiler for the usual few.
   const auto average = [&](auto taps) {
     std::uint32_t* out = row.data();
-    const std::uint32_t* weight = across.even_weights.data();
+    const std::uint32_t* weight = across.weights.data();
     for (int t = 0; t < target_width_; ++t, out += kChannels, weight += taps) {
-      const std::uint8_t* pixel = bgr + std::size_t{kChannels} * across.even_first[t];
+      const std::uint8_t* pixel = bgr + std::size_t{kChannels} * across.first[t];
       std::uint64_t b = 0, g = 0, r = 0;
       for (int k = 0; k < taps; ++k, pixel += kChannels) {
         b += pixel[0] * std::uint64_t{weight[k]};

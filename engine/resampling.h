@@ -76,6 +76,7 @@ class StreamingResampler {
 
  private:
   struct Axis;
+  struct EvenTaps;
   void SkipTo(int row);
   void TakeRow(const std::uint8_t* bgr);
   void AddKeptRows();
@@ -85,7 +86,7 @@ class StreamingResampler {
   int source_height_;
   int target_width_;
   int target_height_;
-  std::unique_ptr<const Axis> across_;
+  std::unique_ptr<const EvenTaps> across_;
   std::unique_ptr<const Axis> down_;
   int received_ = 0;  // source rows [0, received_) are in
   int produced_ = 0;  // target rows [0, produced_) are handed over (or in target_)
