@@ -38,6 +38,18 @@ inline constexpr const char* kDefaultSymbols = "all";
 inline constexpr int kMaximumTextSide = 32767;  // columns or rows
 inline constexpr int kMaximumJobs = 256;
 
+// Which part of a moving picture is converted and how it is played.
+struct MotionOptions {
+  long long first_frame = 0;   // --frames N-M: frames N to M (0 is the first)
+  long long last_frame = -1;   // -1: to the end
+  bool all_frames = false;     // --frames all: every frame, one file each with --output-dir
+  double start = 0;            // --start SECONDS
+  double duration = -1;        // --duration SECONDS; negative: to the end
+  double speed = 1;            // --speed FACTOR
+  int loops = -1;              // --loop N (0: for ever); -1: as the file says
+  bool asked = false;          // any of these given
+};
+
 struct ConvertOptions {
   PictureSettings picture;
   SymbolSet symbols;  // the characters the matcher may choose
@@ -55,6 +67,7 @@ struct ConvertOptions {
   bool quiet = false;
   bool verbose = false;
   bool stats = false;
+  MotionOptions motion;
   std::vector<std::string> pictures;
 };
 

@@ -27,6 +27,9 @@ native_packages=(
   # The browser page the package carries: Debian's emscripten and the node
   # modules its tools load (scripts/build-web.sh)
   emscripten node-acorn nodejs
+  # Moving pictures: FFmpeg's libraries read video, GIF and APNG frames,
+  # libwebpdemux animated WebP (FFmpeg 5.1 reads only still WebP)
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libwebp-dev
 )
 
 packages=(
@@ -57,6 +60,11 @@ packages=(
   python3
   # The benchmark's art score and its test (Debian's interpreter, /usr/bin/python3)
   python3-numpy python3-pil
+  # Test clips are made with FFmpeg's tools; the player is read back through
+  # a terminal emulator
+  ffmpeg python3-pyte
+  # The library: its Python module, tests and the ABI record
+  python3-pybind11 python3-pytest python3-dev python3-pip python3-wheel python3-setuptools abigail-tools
   # The browser page's tests: chromium, headless; puppeteer-core comes from
   # npm (tests/web/package-lock.json)
   chromium
