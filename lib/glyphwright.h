@@ -59,9 +59,8 @@ typedef enum gw_status {
   GW_ERROR_FILE = 7,          /* a file cannot be opened or read */
   GW_ERROR_STATE = 8,         /* the object has nothing to give yet (no picture loaded, no art made) */
   GW_CANCELLED = 9,           /* the progress callback asked to stop */
-  GW_END = 10,                /* gw_frames_next: no frame is left (not an error) */
-  GW_ERROR_OUT_OF_MEMORY = 11,
-  GW_ERROR_INTERNAL = 12      /* a fault of the library itself */
+  GW_ERROR_OUT_OF_MEMORY = 10,
+  GW_ERROR_INTERNAL = 11      /* a fault of the library itself */
 } gw_status;
 
 /* What a status means, as a short constant sentence; never null. */
@@ -158,7 +157,7 @@ typedef struct gw_art gw_art;
 typedef enum gw_pixel_format {
   GW_PIXELS_RGB = 0,   /* 3 bytes a pixel: red, green, blue */
   GW_PIXELS_RGBA = 1,  /* 4 bytes: red, green, blue, alpha (composed over white) */
-  GW_PIXELS_BGR = 2,   /* 3 bytes: blue, green, red (gw_frames_next's) */
+  GW_PIXELS_BGR = 2,   /* 3 bytes: blue, green, red */
   GW_PIXELS_BGRA = 3   /* 4 bytes: blue, green, red, alpha (composed over white) */
 } gw_pixel_format;
 
@@ -236,26 +235,6 @@ GW_API void gw_bytes_free(gw_bytes* bytes); /* frees data and empties the record
 GW_API gw_status gw_art_format(gw_art* art, gw_format format, gw_encoding encoding, gw_newline newline,
                                int cell_scale, const char* title, gw_bytes* out);
 GW_API const char* gw_art_message(const gw_art* art);
-
-/* ---- Frames: moving pictures, one frame at a time ------------------------
- * Animated GIF, APNG, animated WebP and video files, in native builds (the
- * others return GW_ERROR_PICTURE from gw_frames_open). Each frame is whole,
- * as it is shown, at the file's full size.
- * Threads: every call needs it alone. */
-typedef struct gw_frames gw_frames;
-
-GW_API gw_status gw_frames_new(gw_frames** out);
-GW_API void gw_frames_free(gw_frames* frames);
-/* GW_ERROR_FILE, GW_ERROR_PICTURE. */
-GW_API gw_status gw_frames_open(gw_frames* frames, const char* path);
-GW_API gw_status gw_frames_size(const gw_frames* frames, int* width, int* height);
-/* The next frame: its pixels (GW_PIXELS_BGR, `stride` bytes from row to row,
- * the frames' size, `size` bytes in all; valid until the next call on
- * `frames`) and when it is shown, in seconds from the start. GW_END after
- * the last frame; GW_ERROR_PICTURE when the file fails. */
-GW_API gw_status gw_frames_next(gw_frames* frames, const uint8_t** pixels, size_t* size, size_t* stride,
-                                double* time);
-GW_API const char* gw_frames_message(const gw_frames* frames);
 
 #ifdef __cplusplus
 }
