@@ -7,6 +7,9 @@ check_library.py same-bytes --example PROGRAM --cli PROGRAM --work DIR
     format, color mode and cell kind, sizes, the ink rule, symbol sets,
     encodings, and pictures read by each of the native loaders (PNG and JPEG
     by the project's decoders, GIF by the image library).
+check_library.py doc-example --library LIBRARY --work DIR
+    The C of docs/library.md, built against the library and run on a photo:
+    it must write text art.
 check_library.py exports --library LIBRARY
     `nm -D` shows only gw_ symbols defined (and the version node).
 """
@@ -84,6 +87,32 @@ def same_bytes(args):
     return 1 if failures else 0
 
 
+def doc_example(args):
+    work = Path(args.work)
+    work.mkdir(parents=True, exist_ok=True)
+    text = (REPO / "docs" / "library.md").read_text(encoding="utf-8")
+    block = text.split("```c\n", 1)[1].split("```", 1)[0]
+    (work / "doc_example.c").write_text("#include <stdio.h>\n#include <glyphwright.h>\nint main(void) {\n"
+                                        + block + "return 0;\n}\n")
+    library = Path(args.library).resolve()
+    # A library built with the sanitizers needs them in the program too.
+    symbols = subprocess.run(["nm", "-D", "--undefined-only", library], capture_output=True, text=True).stdout
+    sanitizers = ["-fsanitize=address,undefined"] if "__asan_init" in symbols else []
+    built = run(["cc", "-std=c99", "-Wall", "-Werror", *sanitizers, "-I", REPO / "lib", "-o", work / "doc_example",
+                 work / "doc_example.c", library])
+    if built.code != 0:
+        print(f"FAIL: the example of docs/library.md does not build:\n{built.err.decode(errors='replace')}")
+        return 1
+    make_pictures(work)
+    ran = run([work / "doc_example"], cwd=work, env={"LD_LIBRARY_PATH": str(library.parent)})
+    rows = ran.out.decode("utf-8", errors="replace").splitlines()
+    if ran.code != 0 or len(rows) < 10 or any(len(row) != 80 for row in rows):
+        print(f"FAIL: exit code {ran.code}, {len(rows)} rows: {ran.err.decode(errors='replace')}")
+        return 1
+    print(f"ok: {len(rows)} rows of 80 characters")
+    return 0
+
+
 def exports(args):
     listed = subprocess.run(["nm", "-D", "--defined-only", args.library], capture_output=True, text=True, check=True)
     names = [line.split()[-1] for line in listed.stdout.splitlines() if line.strip()]
@@ -103,10 +132,13 @@ def main():
     same.add_argument("--example", required=True)
     same.add_argument("--cli", required=True)
     same.add_argument("--work", required=True)
+    documented = modes.add_parser("doc-example")
+    documented.add_argument("--library", required=True)
+    documented.add_argument("--work", required=True)
     exported = modes.add_parser("exports")
     exported.add_argument("--library", required=True)
     args = parser.parse_args()
-    return same_bytes(args) if args.mode == "same-bytes" else exports(args)
+    return {"same-bytes": same_bytes, "doc-example": doc_example, "exports": exports}[args.mode](args)
 
 
 if __name__ == "__main__":
