@@ -155,8 +155,8 @@ TEST(LibraryApi, SymbolSetsThatCannotBeMadeKeepTheSetBefore) {
     const char* named;
   } cases[] = {
       {"unknown class", [&] { return gw_glyphs_set_symbols(h.glyphs, "ascii+shapes"); }, GW_ERROR_SYMBOLS, "shapes"},
-      {"empty set", [&] { return gw_glyphs_set_symbols(h.glyphs, "ascii-ascii"); }, GW_ERROR_SYMBOLS, "none"},
-      {"no characters", [&] { return gw_glyphs_set_characters(h.glyphs, ""); }, GW_ERROR_SYMBOLS, "no characters"},
+      {"empty set", [&] { return gw_glyphs_set_symbols(h.glyphs, "ascii-ascii"); }, GW_ERROR_SYMBOLS, "no character"},
+      {"no characters", [&] { return gw_glyphs_set_characters(h.glyphs, ""); }, GW_ERROR_SYMBOLS, "one character"},
       {"bad UTF-8", [&] { return gw_glyphs_set_characters(h.glyphs, "a\xC3"); }, GW_ERROR_SYMBOLS, "UTF-8"},
       {"a face without the glyph", [&] { return gw_glyphs_set_characters(h.glyphs, "a\xF0\x9F\x98\x80"); },
        GW_ERROR_SYMBOLS, "U+1F600"},
@@ -165,8 +165,9 @@ TEST(LibraryApi, SymbolSetsThatCannotBeMadeKeepTheSetBefore) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.call(), c.status) << c.name;
-    EXPECT_NE(std::string(gw_glyphs_message(h.glyphs)).find(c.named), std::string::npos)
-        << c.name << ": " << gw_glyphs_message(h.glyphs);
+    const std::string message = gw_glyphs_message(h.glyphs);
+    EXPECT_NE(message.find(c.named), std::string::npos) << c.name << ": " << message;
+    EXPECT_EQ(message.find("--"), std::string::npos) << c.name << ": names an option of the console program";
     std::size_t count = 0;
     EXPECT_EQ(gw_glyphs_count(h.glyphs, &count), GW_OK);
     EXPECT_EQ(count, ascii) << c.name;
@@ -277,10 +278,11 @@ TEST(LibraryApi, TransparentPixelsAreWhiteAndColorsAreRedGreenBlue) {
             GW_OK);
   int columns = 0, rows = 0;
   ASSERT_EQ(gw_art_size(h.art, &columns, &rows), GW_OK);
-  ASSERT_EQ(columns * rows, 3);  // the cell walk's extra column past the right edge
-  gw_cell cells[3];
-  EXPECT_EQ(gw_art_cells(h.art, cells, 2), GW_ERROR_SIZE);
-  ASSERT_EQ(gw_art_cells(h.art, cells, 3), GW_OK);
+  ASSERT_EQ(columns, 3);  // the cell walk's extra column and row past the edges
+  ASSERT_EQ(rows, 2);
+  gw_cell cells[6];
+  EXPECT_EQ(gw_art_cells(h.art, cells, 5), GW_ERROR_SIZE);
+  ASSERT_EQ(gw_art_cells(h.art, cells, 6), GW_OK);
   EXPECT_EQ(cells[0].foreground, 0xFF0000u);
   EXPECT_EQ(cells[0].background, GW_TERMINAL_COLOR);
   EXPECT_EQ(cells[1].character, U' ');  // white: no ink
