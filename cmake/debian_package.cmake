@@ -44,7 +44,7 @@ set(CPACK_DEBIAN_CLI_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS ${gw_opened_libraries})
 set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS ${gw_face_libraries})
 set(CPACK_DEBIAN_CLI_DESCRIPTION
-    "picture to text art converter that matches glyph shapes\n Turns a picture into text art by matching the shape of every 8 x 13 cell\n against the glyphs of a monospace face, not its brightness. Reads PNG,\n JPEG, Windows bitmap and icon files, GIF, TIFF, WebP; writes text, HTML\n or PNG.")
+    "picture to text art converter that matches glyph shapes\nTurns a picture into text art by matching the shape of every 8 x 13 cell\nagainst the glyphs of a monospace face, not its brightness. Reads PNG,\nJPEG, Windows bitmap and icon files, GIF, TIFF, WebP; writes text, HTML\nor PNG.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libglyphwright1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
@@ -53,11 +53,11 @@ set(CPACK_DEBIAN_LIBRARY_PACKAGE_RECOMMENDS ${gw_face_libraries})
 # A shlibs file for the packages built on it, and ldconfig run on install.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
-    "library turning pictures into text art by matching glyph shapes\n The engine of glyphwright-cli as a C library: glyph sets, conversion\n options, pictures from files or memory, caller pixels, art cells and the\n text, ANSI, HTML and PNG formats.")
+    "library turning pictures into text art by matching glyph shapes\nThe engine of glyphwright-cli as a C library: glyph sets, conversion\noptions, pictures from files or memory, caller pixels, art cells and the\ntext, ANSI, HTML and PNG formats.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libglyphwright-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libglyphwright1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-    "library turning pictures into text art: development files\n The header glyphwright.h, the link to the shared library, pkg-config's\n glyphwright.pc and CMake's package (find_package(Glyphwright)).")
+    "library turning pictures into text art: development files\nThe header glyphwright.h, the link to the shared library, pkg-config's\nglyphwright.pc and CMake's package (find_package(Glyphwright)).")
 include(CPack)
