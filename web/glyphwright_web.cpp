@@ -18,6 +18,7 @@
 #include "engine/art_conversion.h"
 #include "engine/black_white.h"
 #include "engine/builtin_glyph_table_linux.h"
+#include "engine/frame_conversion.h"
 #include "engine/glyph_matcher.h"
 #include "engine/picture_conversion.h"
 #include "engine/symbol_glyphs.h"
@@ -53,6 +54,10 @@ struct Session {
   };
   std::map<std::string, Symbols> symbols;  // by expression, made when first asked for
   const GlyphList* art_glyphs = nullptr;   // the glyphs `art` is drawn with
+  // The frames of a moving picture or the camera: each frame is held as the
+  // picture, converted with the options the conversion was made for.
+  std::optional<FrameConversion> frames;
+  const Symbols* frame_symbols = nullptr;
 };
 
 Session& TheSession() {
@@ -120,6 +125,22 @@ ColorMode ColorModeNamed(const std::string& name) {
   if (name == "256") return ColorMode::k256;
   if (name == "truecolor") return ColorMode::kTrueColor;
   return ColorMode::kNone;
+}
+
+ArtColors ColorsOf(const val& options) {
+  return {ColorModeNamed(options["color"].as<std::string>()),
+          options["colorCells"].as<std::string>() == "fg" ? ColorCells::kForeground
+                                                          : ColorCells::kForegroundBackground};
+}
+
+// {width, height, threshold} of the art just made.
+val ArtMade() {
+  const PictureArt& art = *TheSession().art;
+  val result = val::object();
+  result.set("width", art.width());
+  result.set("height", art.height());
+  result.set("threshold", art.threshold());
+  return result;
 }
 
 val Failure(const std::string& error) {
@@ -236,21 +257,6 @@ val PreviewPixels(int threshold, bool invert) {
                                            reinterpret_cast<const std::uint8_t*>(session.preview_shown.data())));
 }
 
-// The automatic threshold of the picture at the size these options convert it to.
-val AutomaticThreshold(val options) {
-  PictureSettings settings = SettingsOf(options);
-  settings.automatic_threshold = true;
-  PictureConversion conversion(settings);
-  std::string error;
-  if (!HoldFor(conversion, error)) return Failure(error);
-  HeldPictureSource source(TheSession().picture->pixels);
-  const std::optional<HeldPicture> held = conversion.Hold(source, error);
-  if (!held) return Failure(error);
-  val result = val::object();
-  result.set("threshold", InkRuleFor(settings, held->pixels).threshold);
-  return result;
-}
-
 // Decodes the picture as a conversion with these options needs it, unless it
 // is held so already: the page times the decoding apart from the conversion.
 val DecodeFor(val options) {
@@ -270,20 +276,33 @@ val Convert(val options, val progress) {
   std::string error;
   const Session::Symbols* symbols = SymbolsFor(options["symbols"].as<std::string>(), error);
   if (!symbols) return Failure(error);
-  const ArtColors colors{ColorModeNamed(options["color"].as<std::string>()),
-                         options["colorCells"].as<std::string>() == "fg" ? ColorCells::kForeground
-                                                                         : ColorCells::kForegroundBackground};
   PictureConversion conversion(SettingsOf(options));
   if (!HoldFor(conversion, error)) return Failure(error);
   HeldPictureSource source(session.picture->pixels, [&progress](int done, int rows) { progress(done, rows); });
-  session.art = ConvertPictureArt(source, conversion, colors, *symbols->matcher, symbols->glyphs.list, error);
+  session.art = ConvertPictureArt(source, conversion, ColorsOf(options), *symbols->matcher, symbols->glyphs.list, error);
   if (!session.art) return Failure(error);
   session.art_glyphs = &symbols->glyphs.list;
-  val result = val::object();
-  result.set("width", session.art->width());
-  result.set("height", session.art->height());
-  result.set("threshold", session.art->threshold());
-  return result;
+  return ArtMade();
+}
+
+// Converts the picture held as a frame of a moving picture. `fresh`: the
+// first frame, or the options changed since the last one, so that the
+// conversion starts again (the automatic threshold is the first frame's).
+val ConvertFrame(val options, bool fresh) {
+  Session& session = TheSession();
+  session.art.reset();
+  if (!session.picture) return Failure("no picture yet");
+  std::string error;
+  const Session::Symbols* symbols = SymbolsFor(options["symbols"].as<std::string>(), error);
+  if (!symbols) return Failure(error);
+  if (fresh || !session.frames || session.frame_symbols != symbols) {
+    session.frames.emplace(SettingsOf(options), ColorsOf(options), *symbols->matcher, symbols->glyphs.list);
+    session.frame_symbols = symbols;
+  }
+  session.art = session.frames->Convert(session.picture->pixels, error);
+  if (!session.art) return Failure(error);
+  session.art_glyphs = &symbols->glyphs.list;
+  return ArtMade();
 }
 
 // The last art as a file's bytes: format "text", "html" or "png".
@@ -336,9 +355,9 @@ EMSCRIPTEN_BINDINGS(glyphwright) {
   emscripten::function("takePicture", &TakePicture);
   emscripten::function("previewSize", &PreviewSize);
   emscripten::function("previewPixels", &PreviewPixels);
-  emscripten::function("automaticThreshold", &AutomaticThreshold);
   emscripten::function("decodeFor", &DecodeFor);
   emscripten::function("convert", &Convert);
+  emscripten::function("convertFrame", &ConvertFrame);
   emscripten::function("format", &Format);
   emscripten::function("characterSets", &CharacterSets);
 }
