@@ -159,6 +159,9 @@ function showArt(made, options, wanted) {
   if (wanted.frame && state.player) {
     state.player.shown += 1;
     showFrameCounts();
+    if (state.player.shown === 1) {
+      ui.resultInfo.textContent = `${made.width} x ${made.height} pixels, the art of each frame as it comes`;
+    }
   } else {
     const how = made.threshold < 0 ? 'two colors a cell' : `threshold ${made.threshold}`;
     ui.resultInfo.textContent = `${made.width} x ${made.height} pixels, ${how}, ${Math.round(made.convertMs)} ms`;

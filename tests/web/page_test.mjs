@@ -473,6 +473,18 @@ async function camera(page, origin) {
   const stopped = await page.evaluate(() => window.artShown.length);
   await new Promise((resolve) => setTimeout(resolve, 300));
   check(await page.evaluate(() => window.artShown.length) === stopped, `${label}: stopped, its art stays still`);
+
+  // Started again, then the page hidden behind another tab: released.
+  await page.click('#camera');
+  await page.waitForFunction(() => window.cameraStreams.length === 2, { timeout: 30000 });
+  const other = await page.browser().newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.body.dataset.camera === 'off', { timeout: 10000 }).catch(() => {});
+  const hidden = await page.evaluate(() => document.body.dataset.camera === 'off' &&
+    window.cameraStreams[1].getTracks().every((track) => track.readyState === 'ended'));
+  check(hidden, `${label}: hidden behind another tab, the camera is released`);
+  await other.close();
+  await page.bringToFront();
 }
 
 // A browser that refuses the camera: the page says so, with no script error
