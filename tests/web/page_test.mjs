@@ -76,6 +76,10 @@ const gifFrames = gifDelays.map((delay, i) => {
 });
 const animatedGif = path.join(work, 'animated.gif');
 run('convert', [...gifFrames.flatMap((frame, i) => ['-delay', String(gifDelays[i]), frame]), '-loop', '0', animatedGif]);
+// A video the browser plays: 3 s of ffmpeg's test picture, VP8 in WebM.
+const webmClip = path.join(work, 'clip.webm');
+run('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=25', '-t', '3', '-c:v', 'libvpx',
+               '-b:v', '500k', webmClip]);
 // The camera's clip: chromium's fake capture device plays it, looping.
 const clip = path.join(work, 'clip.y4m');
 run('ffmpeg', ['-v', 'error', '-f', 'lavfi', '-i', 'testsrc=size=640x480:rate=30', '-t', '2', '-pix_fmt', 'yuv420p', clip]);
@@ -252,6 +256,7 @@ async function runOrigin(origin) {
                     damagedFiles.length + 1, /damaged/);
   await liveArt(page, origin.name);
   await animation(page, origin.name);
+  await video(page, origin.name);
   await camera(page, origin.name);
   const elsewhere = requests.filter((url) => url !== origin.url && !/^(data|blob):/.test(url));
   check(elsewhere.length === 0, `${origin.name}: no request but the page itself ` +
@@ -450,6 +455,25 @@ async function animation(page, origin) {
   const paused = await page.evaluate(() => window.artShown.length);
   await new Promise((resolve) => setTimeout(resolve, 600));
   check(await page.evaluate(() => window.artShown.length) === paused, `${label}: pause stops it`);
+}
+
+// A WebM video plays as art; paused, the position slider moved to its end
+// shows the frame there.
+async function video(page, origin) {
+  const label = `${origin}: a WebM video`;
+  await choosePicture(page, webmClip);
+  await page.waitForFunction(() => Number(document.body.dataset.framesShown) >= 3, { timeout: 30000 })
+    .catch(() => {});
+  const shown = await page.$eval('body', (body) => Number(body.dataset.framesShown));
+  const info = await page.$eval('#picture-info', (element) => element.textContent);
+  check(shown >= 3 && /320 x 240 pixels, 0:03/.test(info), `${label}: plays as art (${shown} frames; "${info}")`);
+  await page.click('#play');
+  await page.focus('#position');
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => Number(document.querySelector('#art').dataset.frame) > 2.5, { timeout: 10000 })
+    .catch(() => {});
+  const at = await page.$eval('#art', (element) => Number(element.dataset.frame));
+  check(at > 2.5, `${label}: paused, the position slider at its end shows the frame there (${at} s)`);
 }
 
 // The camera through chromium's fake device: its art appears and follows the
