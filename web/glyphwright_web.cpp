@@ -269,8 +269,8 @@ val DecodeFor(val options) {
   return result;
 }
 
-// Converts the picture; `progress(rows read, rows)` is called as it goes.
-val Convert(val options, val progress) {
+// Converts the picture held as a still.
+val Convert(val options) {
   Session& session = TheSession();
   session.art.reset();
   std::string error;
@@ -278,7 +278,7 @@ val Convert(val options, val progress) {
   if (!symbols) return Failure(error);
   PictureConversion conversion(SettingsOf(options));
   if (!HoldFor(conversion, error)) return Failure(error);
-  HeldPictureSource source(session.picture->pixels, [&progress](int done, int rows) { progress(done, rows); });
+  HeldPictureSource source(session.picture->pixels);
   session.art = ConvertPictureArt(source, conversion, ColorsOf(options), *symbols->matcher, symbols->glyphs.list, error);
   if (!session.art) return Failure(error);
   session.art_glyphs = &symbols->glyphs.list;

@@ -89,7 +89,7 @@ const handlers = {
       const held = engine.decodeFor(options);
       if (held.error) throw new Error(held.error);
       if (held.decoded) decodeMs = performance.now() - decoded;
-      made = engine.convert(options, () => {});
+      made = engine.convert(options);
     }
     if (made.error) throw new Error(made.error);
     const converted = performance.now();

@@ -292,7 +292,9 @@ async function setOptions(page, wanted) {
   await page.select('#color-cells', settings.colorCells);
   await page.select('#size-by', settings.sizeBy);
   if (settings.sizeBy !== 'full') {
-    await page.click('#size-count', { clickCount: 3 });
+    // Focused and its text selected, as a triple click does, then typed over.
+    await page.focus('#size-count');
+    await page.$eval('#size-count', (field) => field.select());
     await page.keyboard.type(String(settings.count));
     await page.keyboard.press('Tab');
   }
@@ -412,10 +414,15 @@ async function liveArt(page, origin) {
         `${label}: five arrow keys change the art without a press, to the console program's at 305`);
 
   const conversions = Number(await page.$eval('body', (body) => body.dataset.conversions));
-  // How long a click waits for the page: from the event's time to its handler.
-  await page.evaluate(() => document.querySelector('#result-heading').addEventListener('click', (event) => {
-    window.clickWaitMs = performance.now() - event.timeStamp;
-  }, { once: true }));
+  // How long a click waits for the page: from the event's time to its
+  // handler; and when the slider's last move came.
+  await page.evaluate(() => {
+    document.querySelector('#result-heading').addEventListener('click', (event) => {
+      window.clickWaitMs = performance.now() - event.timeStamp;
+    }, { once: true });
+    document.querySelector('#threshold').addEventListener('input', () => { window.lastMoveAt = performance.now(); });
+    window.artShown = [];
+  });
   // The keys sent at once, as fast as a held key, then a click while the
   // art for them is made.
   const keys = Array.from({ length: 50 }, () => page.keyboard.press('ArrowRight'));
@@ -423,7 +430,13 @@ async function liveArt(page, origin) {
   const clickMs = await page.evaluate(() => window.clickWaitMs);
   await settled(page);
   const made = Number(await page.$eval('body', (body) => body.dataset.conversions)) - conversions;
-  check(made >= 1 && made <= 10, `${label}: 50 slider moves make ${made} conversions (at most 10)`);
+  // Only the newest move waits while one is made: after the last move, the
+  // art in hand and the one for the last move are all that may come. How
+  // many in all depends on how fast the moves come against the conversions
+  // (2 or 3 on a quiet machine), but never one a move.
+  const afterLast = await page.evaluate(() => window.artShown.filter((shown) => shown.at > window.lastMoveAt).length);
+  check(made >= 1 && made <= 25 && afterLast <= 2,
+        `${label}: 50 slider moves make ${made} conversions, ${afterLast} of them after the last move (at most 2)`);
   check(typeof clickMs === 'number' && clickMs < 100, `${label}: a click meanwhile is answered in ${clickMs?.toFixed(1)} ms`);
   const last = await page.$eval('#art', (element) => element.textContent);
   check(last === nativeText(bigJpeg, ['--columns', '100', '--threshold', '355']),
