@@ -257,7 +257,7 @@ async function runOrigin(origin) {
   await liveArt(page, origin.name);
   await animation(page, origin.name);
   await video(page, origin.name);
-  await camera(page, origin.name);
+  await camera(page, origin.name, downloads);
   const elsewhere = requests.filter((url) => url !== origin.url && !/^(data|blob):/.test(url));
   check(elsewhere.length === 0, `${origin.name}: no request but the page itself ` +
                                 `(${requests.length} recorded${elsewhere.length ? `; others: ${elsewhere}` : ''})`);
@@ -491,7 +491,7 @@ async function video(page, origin) {
 
 // The camera through chromium's fake device: its art appears and follows the
 // frames; "Stop camera" stops it and every track of the stream ends.
-async function camera(page, origin) {
+async function camera(page, origin, downloads) {
   const label = `${origin}: the camera`;
   await setOptions(page, { color: 'truecolor', symbols: 'cp1252+blocks', count: 80 });
   await page.evaluate(() => { window.artShown = []; });
@@ -522,6 +522,27 @@ async function camera(page, origin) {
   check(hidden, `${label}: hidden behind another tab, the camera is released`);
   await other.close();
   await page.bringToFront();
+
+  // Started again, then "Snapshot": the camera is released and the frame
+  // shown stays as a still, its art the same, ready for the downloads.
+  await page.click('#camera');
+  await page.waitForFunction(() => window.cameraStreams.length === 3 &&
+                                   window.artShown.filter((shown) => shown.frame !== '').length >= 2,
+                             { timeout: 30000 });
+  await page.evaluate(() => { window.artShown = []; });
+  await page.waitForFunction(() => window.artShown.length >= 1, { timeout: 30000 });
+  await page.click('#snapshot');
+  await page.waitForFunction(() => document.body.dataset.idle === 'true', { timeout: 30000 });
+  const [lastFrame, still] = await page.evaluate(() => [
+    window.artShown.filter((shown) => shown.frame !== '').at(-1)?.text, document.querySelector('#art').textContent]);
+  const snapshotReleased = await page.evaluate(() => window.cameraStreams[2].getTracks().every(
+    (track) => track.readyState === 'ended'));
+  check(snapshotReleased && lastFrame !== undefined && still === lastFrame,
+        `${label}: a snapshot keeps the frame shown as a still and releases the camera`);
+  const file = path.join(downloads, 'camera snapshot.txt');
+  await page.click('#download-txt');
+  const got = await waitForFile(file);
+  check(got !== null && /\x1b\[[0-9;]*38;2;/.test(got.toString('utf8')), `${label}: the snapshot downloads as colored text`);
 }
 
 // A browser that refuses the camera: the page says so, with no script error
