@@ -29,7 +29,10 @@
 #include "imaging/held_picture_source.h"
 #include "imaging/picture_source.h"
 #include "imaging/pixel_buffer.h"
+#include "output/animated_page.h"
 #include "output/art_formats.h"
+#include "output/asciicast.h"
+#include "output/frame_difference.h"
 #include "web/picture_file_web.h"
 
 using emscripten::val;
@@ -133,6 +136,14 @@ ArtColors ColorsOf(const val& options) {
                                                           : ColorCells::kForegroundBackground};
 }
 
+// {bytes}: a copy the page owns, as a view into memory ends with the next allocation.
+val BytesOf(const std::string& bytes) {
+  const val view(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())));
+  val result = val::object();
+  result.set("bytes", val::global("Uint8Array").new_(view));
+  return result;
+}
+
 // {width, height, threshold} of the art just made.
 val ArtMade() {
   const PictureArt& art = *TheSession().art;
@@ -204,14 +215,13 @@ std::uintptr_t PictureBuffer(int width, int height) {
   return reinterpret_cast<std::uintptr_t>(session.incoming.data());
 }
 
-// The RGBA pixels come in become the picture held; a partly transparent
+// The RGBA pixels come in as blue, green, red rows; a partly transparent
 // pixel is shown over white, as the console program's image library reads
-// such formats. False when memory for it cannot be had.
-bool TakePicture(int width, int height) {
-  Session& session = TheSession();
-  const std::vector<std::uint8_t> rgba = std::exchange(session.incoming, {});
+// such formats. Nothing when memory for them cannot be had.
+std::optional<PixelBuffer> IncomingPixels(int width, int height) {
+  const std::vector<std::uint8_t> rgba = std::exchange(TheSession().incoming, {});
   std::optional<PixelBuffer> pixels = PixelBuffer::Allocate(width, height);
-  if (!pixels) return false;
+  if (!pixels) return std::nullopt;
   const std::uint8_t* source = rgba.data();
   for (int y = 0; y < height; ++y) {
     std::uint8_t* target = pixels->data() + static_cast<std::size_t>(y) * pixels->stride();
@@ -222,6 +232,14 @@ bool TakePicture(int width, int height) {
       target[2] = OnWhite(source[0], alpha);
     }
   }
+  return pixels;
+}
+
+// The RGBA pixels come in become the picture held. False when memory for it
+// cannot be had.
+bool TakePicture(int width, int height) {
+  std::optional<PixelBuffer> pixels = IncomingPixels(width, height);
+  if (!pixels) return false;
   HoldPicture({}, DecodedFile{pixels->width(), pixels->height(), false, 1, std::move(*pixels)});
   return true;
 }
@@ -305,6 +323,70 @@ val ConvertFrame(val options, bool fresh) {
   return ArtMade();
 }
 
+// --- An animation's downloads --------------------------------------------------
+// Its frames converted again from the first, apart from what the page shows,
+// into the asciicast recording and the animated page at once, as the
+// console program writes them for the same frames.
+struct AnimationRecording {
+  std::optional<FrameConversion> conversion;
+  const Session::Symbols* symbols = nullptr;
+  FrameStyle style;
+  std::string title;
+  bool inverted = false;
+  std::optional<ColoredArt> shown;  // the last frame, for the next one's difference
+  double time = 0;                  // the next frame's, in seconds from the first
+  std::string cast;
+  std::string page;
+};
+
+std::optional<AnimationRecording>& TheRecording() {
+  static std::optional<AnimationRecording> recording;
+  return recording;
+}
+
+// Starts a recording with these options; {error} when the symbols cannot be made.
+val BeginAnimation(val options, std::string title) {
+  AnimationRecording& recording = TheRecording().emplace();
+  std::string error;
+  recording.symbols = SymbolsFor(options["symbols"].as<std::string>(), error);
+  if (!recording.symbols) return Failure(error);
+  const ArtColors colors = ColorsOf(options);
+  recording.conversion.emplace(SettingsOf(options), colors, *recording.symbols->matcher,
+                               recording.symbols->glyphs.list);
+  recording.style = FrameStyle{colors.mode, TextEncoding::kUtf8, recording.symbols->glyphs.list.characters};
+  recording.title = std::move(title);
+  recording.inverted = options["invert"].as<bool>();
+  recording.page = AnimatedPageStart(recording.title, recording.inverted);
+  return val::object();
+}
+
+// The frame come in (as for TakePicture), shown `duration` seconds.
+val AddAnimationFrame(int width, int height, double duration) {
+  if (!TheRecording() || !TheRecording()->conversion) return Failure("no animation is being recorded");
+  AnimationRecording& recording = *TheRecording();
+  std::optional<PixelBuffer> pixels = IncomingPixels(width, height);
+  if (!pixels) return Failure("There is not enough memory for this frame.");
+  std::string error;
+  const std::optional<PictureArt> art = recording.conversion->Convert(*pixels, error);
+  if (!art) return Failure(error);
+  ColoredArt cells = CellsOfArt(*art);
+  if (!recording.shown) recording.cast = AsciicastHeader(cells.cells_per_row, cells.rows, recording.title);
+  const std::string data = FrameDifference(recording.shown ? &*recording.shown : nullptr, cells, recording.style);
+  if (!data.empty()) recording.cast += AsciicastEvent(recording.time, data);
+  recording.shown = std::move(cells);
+  recording.page += AnimatedPageFrame(ArtPreMarkup(*art, recording.symbols->glyphs.list), duration);
+  recording.time += duration;
+  return val::object();
+}
+
+// The recording's bytes: format "cast" or "html" (the animated page, which
+// plays `loops` times, 0 for ever).
+val AnimationBytes(std::string format, int loops) {
+  if (!TheRecording() || !TheRecording()->shown) return Failure("no frame recorded");
+  const AnimationRecording& recording = *TheRecording();
+  return BytesOf(format == "cast" ? recording.cast : recording.page + AnimatedPageEnd(loops));
+}
+
 // The last art as a file's bytes: format "text", "html" or "png".
 val Format(val options) {
   Session& session = TheSession();
@@ -324,12 +406,7 @@ val Format(val options) {
   const std::optional<ArtBytes> bytes =
       FormatPictureArt(*session.art, format, *session.art_glyphs, options["title"].as<std::string>(), error);
   if (!bytes) return Failure(error);
-  // A copy the page owns: the view into memory ends with the next allocation.
-  const val view(emscripten::typed_memory_view(bytes->bytes.size(),
-                                               reinterpret_cast<const std::uint8_t*>(bytes->bytes.data())));
-  val result = val::object();
-  result.set("bytes", val::global("Uint8Array").new_(view));
-  return result;
+  return BytesOf(bytes->bytes);
 }
 
 // The symbol sets the engine offers, in its order: [{name, description}],
@@ -360,4 +437,7 @@ EMSCRIPTEN_BINDINGS(glyphwright) {
   emscripten::function("convertFrame", &ConvertFrame);
   emscripten::function("format", &Format);
   emscripten::function("characterSets", &CharacterSets);
+  emscripten::function("beginAnimation", &BeginAnimation);
+  emscripten::function("addAnimationFrame", &AddAnimationFrame);
+  emscripten::function("animationBytes", &AnimationBytes);
 }

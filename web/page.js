@@ -13,7 +13,8 @@ const ui = {
   blackWhite: $('black-white'), threshold: $('threshold'), thresholdValue: $('threshold-value'),
   automatic: $('automatic'), invert: $('invert'), sizeBy: $('size-by'), sizeCount: $('size-count'),
   symbols: $('symbols'), copy: $('copy'), downloadTxt: $('download-txt'), downloadHtml: $('download-html'),
-  downloadPng: $('download-png'), encoding: $('encoding'), newline: $('newline'), resultInfo: $('result-info'),
+  downloadPng: $('download-png'), downloadCast: $('download-cast'), downloadAnimation: $('download-animation'),
+  encoding: $('encoding'), newline: $('newline'), resultInfo: $('result-info'),
   art: $('art'),
 };
 
@@ -58,6 +59,7 @@ function showMessage(text) { ui.message.textContent = text; }
 function updateButtons() {
   for (const button of [ui.copy, ui.downloadTxt, ui.downloadHtml, ui.downloadPng]) button.disabled = !state.art;
   ui.snapshot.disabled = !(state.player && state.art);
+  for (const button of [ui.downloadCast, ui.downloadAnimation]) button.hidden = !state.player?.record;
 }
 
 function conversionOptions() {
@@ -406,6 +408,23 @@ function openAnimation(decoder, name) {
     },
     pause() { this.playing = false; },
     setLoop(loop) { this.loop = loop; },
+    // Every frame converted again from the first with the settings of the
+    // moment, into the recording and the animated page the console program
+    // writes; the bytes of `format`.
+    async record(format) {
+      await ask('beginAnimation', { options: conversionOptions(), title: name });
+      for (let index = 0; index < frames; index += 1) {
+        const image = await this.decode(index);
+        const { width, height, data } = grab(image, image.displayWidth, image.displayHeight);
+        const duration = (image.duration ?? 100000) / 1e6;
+        image.close();
+        await ask('animationFrame', { width, height, pixels: data.buffer, duration }, [data.buffer]);
+      }
+      // Played once more than it repeats, 0 for ever, as the file says.
+      const repeats = decoder.tracks.selectedTrack.repetitionCount;
+      const loops = repeats === Infinity ? 0 : Math.min(repeats + 1, 65536);
+      return (await ask('animationBytes', { format, loops })).bytes;
+    },
     seek(index) {
       this.pause();
       ui.play.textContent = 'Play';
@@ -629,20 +648,38 @@ ui.copy.addEventListener('click', async () => {
   }
 });
 
-const MEDIA_TYPES = { txt: 'text/plain', html: 'text/html', png: 'image/png' };
+const MEDIA_TYPES = { txt: 'text/plain', html: 'text/html', png: 'image/png', cast: 'application/x-asciicast' };
+
+function save(bytes, name, extension) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], { type: MEDIA_TYPES[extension] }));
+  link.download = `${name.replace(/\.[^.]*$/, '') || 'art'}.${extension}`;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
 
 async function download(extension) {
   if (!state.art) return;
   const format = { txt: 'text', html: 'html', png: 'png' }[extension];
   try {
     const { bytes } = await ask('format', { options: formatOptions(format) });
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: MEDIA_TYPES[extension] }));
-    link.download = `${state.art.title.replace(/\.[^.]*$/, '') || 'art'}.${extension}`;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    save(bytes, state.art.title, extension);
+  } catch (error) {
+    showMessage(error.message);
+  }
+}
+
+// The whole animation: "cast" or the animated page ("html").
+async function downloadAnimation(format) {
+  const { player, name } = state;
+  if (!player?.record) return;
+  ui.resultInfo.textContent = 'Converting every frame…';
+  try {
+    const bytes = await player.record(format);
+    save(bytes, format === 'cast' ? name : `${name.replace(/\.[^.]*$/, '')}-animated`, format);
+    ui.resultInfo.textContent = 'Every frame converted.';
   } catch (error) {
     showMessage(error.message);
   }
@@ -651,6 +688,8 @@ async function download(extension) {
 ui.downloadTxt.addEventListener('click', () => download('txt'));
 ui.downloadHtml.addEventListener('click', () => download('html'));
 ui.downloadPng.addEventListener('click', () => download('png'));
+ui.downloadCast.addEventListener('click', () => downloadAnimation('cast'));
+ui.downloadAnimation.addEventListener('click', () => downloadAnimation('html'));
 
 // --- Start -------------------------------------------------------------------------
 document.body.dataset.idle = 'true';

@@ -113,6 +113,28 @@ const handlers = {
     return answer;
   },
 
+  // An animation's downloads: begun with the options, each frame's RGBA
+  // pixels and duration (seconds) in turn, then the bytes of a format
+  // ("cast" or "html").
+  async beginAnimation(engine, { options, title }) {
+    const result = engine.beginAnimation(options, title);
+    if (result.error) throw new Error(result.error);
+    return {};
+  },
+
+  async animationFrame(engine, { width, height, pixels, duration }) {
+    engine.HEAPU8.set(new Uint8Array(pixels), engine.pictureBuffer(width, height));
+    const result = engine.addAnimationFrame(width, height, duration);
+    if (result.error) throw new Error(result.error);
+    return {};
+  },
+
+  async animationBytes(engine, { format, loops }) {
+    const result = engine.animationBytes(format, loops);
+    if (result.error) throw new Error(result.error);
+    return { bytes: result.bytes.buffer, transfer: [result.bytes.buffer] };
+  },
+
   async format(engine, { options }) {
     const started = performance.now();
     const result = engine.format(options);

@@ -255,7 +255,7 @@ async function runOrigin(origin) {
   await compareCase(page, { ...last, name: `${last.name}, kept after a damaged file` }, origin, downloads,
                     damagedFiles.length + 1, /damaged/);
   await liveArt(page, origin.name);
-  await animation(page, origin.name);
+  await animation(page, origin.name, downloads);
   await video(page, origin.name);
   await camera(page, origin.name, downloads);
   const elsewhere = requests.filter((url) => url !== origin.url && !/^(data|blob):/.test(url));
@@ -445,7 +445,7 @@ async function liveArt(page, origin) {
 
 // The animated GIF plays: each frame's art is the console program's still
 // conversion of that frame, in order, at the frames' own timing.
-async function animation(page, origin) {
+async function animation(page, origin, downloads) {
   const label = `${origin}: animated GIF`;
   await setOptions(page, { symbols: 'all', sizeBy: 'full' });
   await settled(page);
@@ -468,6 +468,18 @@ async function animation(page, origin) {
   const paused = await page.evaluate(() => window.artShown.length);
   await new Promise((resolve) => setTimeout(resolve, 600));
   check(await page.evaluate(() => window.artShown.length) === paused, `${label}: pause stops it`);
+
+  // The whole animation's downloads: the console program's bytes.
+  for (const [button, format, name] of [['#download-cast', 'cast', 'animated.cast'],
+                                        ['#download-animation', 'html', 'animated-animated.html']]) {
+    const file = path.join(downloads, name);
+    fs.rmSync(file, { force: true });
+    await page.click(button);
+    const got = await waitForFile(file);
+    const out = path.join(work, `expected-animation.${format}`);
+    run(args.cli, ['convert', '--format', format, '--color', 'none', '--threshold', '366', '--output', out, animatedGif]);
+    check(got !== null && got.equals(fs.readFileSync(out)), `${label}: the ${format} download is the console program's bytes`);
+  }
 }
 
 // A WebM video plays as art; paused, the position slider moved to its end
