@@ -557,7 +557,7 @@ fi
 # at the scale the program decodes (its conversion is the difference).
 if section 13; then
 echo
-echo "### 13. The browser page: the 4000 x 3000 JPEG in chromium (decoding and conversion apart; the conversion as wall time and as its worker's CPU time) beside the native conversion of the same held pixels (CPU), median of $RUNS runs"
+echo "### 13. The browser page: the 4000 x 3000 JPEG in chromium (decoding and conversion apart; the conversion a slider move makes, as wall time and as its worker's CPU time) beside the native conversion of the same held pixels (CPU), median of $RUNS runs; the camera"
 echo "    $LOAD_NOTE"
 GW_WEB_BUILD=$GW_BUILD/bench-web "$GW_REPO/scripts/build-web.sh" "$NATIVE" > "$GW_BUILD/bench-web.log" 2>&1 ||
   { tail -n 30 "$GW_BUILD/bench-web.log" >&2; gw_die "the page did not build"; }
@@ -573,6 +573,7 @@ for columns in 160 0; do
   decode=$(awk '{ print $2 / 1000 }' "$WORK/page.txt" | median_of)
   page_wall=$(awk '{ print $4 / 1000 }' "$WORK/page.txt" | median_of)
   page_cpu=$(awk '{ print $6 / 1000 }' "$WORK/page.txt" | median_of)
+  slider=$(awk '{ print $8 }' "$WORK/page.txt" | median_of)
   # The same work natively: the pixels decoded once at the same scale, the
   # conversion alone timed in the process.
   "$NATIVE/tests/bench/gw_held_conversion" "$photo" "$columns" "$RUNS" > "$WORK/p-gw.txt" ||
@@ -583,10 +584,30 @@ for columns in 160 0; do
     "page: decoding (WebAssembly)" "$decode" "$page_wall" "$page_cpu"
   printf '    %-44s median %.3f s CPU\n' "native conversion of the same held pixels" "$native_convert"
   ratio_line "$page_cpu" "$native_convert" "of the native conversion's CPU (target: at most 2)"
+  printf '    %-44s median %.1f ms (goal: under 100 ms)\n' "a slider move to the new art shown" "$slider"
+  figure 13 "page, 4000 x 3000 JPEG, $what: a slider move to the new art" "$slider ms (goal < 100 ms)"
   figure 13 "page, 4000 x 3000 JPEG, $what: decoding / conversion (wall, CPU); native conversion (CPU)" \
     "$(awk -v d="$decode" -v w="$page_wall" -v c="$page_cpu" -v n="$native_convert" 'BEGIN {
       printf "%.3f / %.3f s, %.3f s; %.3f s: %.2f x native (target <= 2)", d, w, c, n, c / n }')"
 done
+# The camera: chromium's fake device playing ffmpeg's test clip at 30 frames
+# a second, 640 x 480, shown at 120 columns in true color, two colors a cell;
+# the worker's CPU a frame beside the native conversion of one such frame.
+ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -t 4 -pix_fmt yuv420p "$WORK/clip.y4m"
+ffmpeg -v error -y -f lavfi -i testsrc=size=640x480 -frames:v 1 "$WORK/frame.png"
+node "$GW_REPO/tests/web/bench_page.mjs" --page "$PAGE" --camera "$WORK/clip.y4m" --columns 120 --seconds 10 \
+  > "$WORK/camera.txt" || gw_die "the page's camera benchmark failed"
+read -r _ offered _ shown _ frame_cpu < "$WORK/camera.txt"
+"$NATIVE/tests/bench/gw_held_conversion" "$WORK/frame.png" 120 "$RUNS" truecolor > "$WORK/frame-gw.txt" ||
+  gw_die "the native conversion of a camera frame failed"
+native_frame=$(median_of < "$WORK/frame-gw.txt")
+echo "  the camera, 640 x 480 at 30 frames a second, 120 columns, truecolor, two colors a cell, for 10 s:"
+printf '    %-44s %s of %s offered\n' "frames shown" "$shown" "$offered"
+printf '    %-44s %.2f ms; native conversion of the same pixels %.2f ms CPU\n' "the worker's CPU a frame" \
+  "$frame_cpu" "$native_frame"
+ratio_line "$frame_cpu" "$native_frame" "of the native conversion's CPU (target: at most 2)"
+figure 13 "page, the camera 640 x 480 at 30 fps, 120 columns truecolor fgbg: frames shown / offered; worker CPU a frame" \
+  "$shown / $offered; $frame_cpu ms ($native_frame ms native)"
 fi
 
 # --- 14. Symbols beyond code page 1252 -----------------------------------------
