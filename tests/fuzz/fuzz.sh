@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets (the PNG and JPEG decoders, the native picture
-# source for bitmaps, icons and other formats, and the C library's interface)
-# over seeds from the library sources.
+# source for bitmaps, icons and other formats, the C library's interface and
+# the native frame source of moving pictures) over seeds from the library sources.
 #
-#   tests/fuzz/fuzz.sh [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop] [library]
+#   tests/fuzz/fuzz.sh [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop] [library] [frames]
 #
 # --build   the native clang build holding the targets (default build/fuzz;
 #           make it with: CC=clang CXX=clang++ cmake -S . -B build/fuzz &&
@@ -30,11 +30,11 @@ while [ $# -gt 0 ]; do
     --build) build=$(realpath -m "$2"); shift 2 ;;
     --runs) runs=$2; seconds=; shift 2 ;;
     --time) seconds=$2; shift 2 ;;
-    png|jpeg|desktop|library) targets+=("$1"); shift ;;
-    *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop] [library]" >&2; exit 2 ;;
+    png|jpeg|desktop|library|frames) targets+=("$1"); shift ;;
+    *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop] [library] [frames]" >&2; exit 2 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(png jpeg desktop library)
+[ ${#targets[@]} -gt 0 ] || targets=(png jpeg desktop library frames)
 src=${GW_DEPS_SRC:-$repo/build/deps/src}
 
 # Seed folders are made anew on every run, so a changed source is picked up.
@@ -105,6 +105,19 @@ for path in files:
     if os.path.isfile(path):
         open(f"{out}/file-{os.path.basename(path)}", "wb").write(as_file + open(path, "rb").read())
 PY
+}
+
+# Small moving pictures made by ffmpeg: animated GIF, APNG and WebP, and
+# video files of two codecs, a few frames each.
+seed_frames() {
+  local out=$1 source="-f lavfi -i testsrc2=size=32x24:rate=5:duration=0.6"
+  command -v ffmpeg > /dev/null || return 0
+  ffmpeg -nostdin -v error $source -loop 0 "$out/clip.gif"
+  ffmpeg -nostdin -v error $source -plays 0 -f apng "$out/clip.apng"
+  ffmpeg -nostdin -v error $source -c:v libwebp_anim -loop 0 "$out/clip.webp"
+  ffmpeg -nostdin -v error $source -c:v libx264 -pix_fmt yuv420p "$out/h264.mp4"
+  ffmpeg -nostdin -v error $source -c:v libvpx-vp9 -deadline realtime "$out/vp9.webm"
+  find "$out" -size 0 -delete
 }
 
 failed=0
