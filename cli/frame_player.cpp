@@ -34,6 +34,22 @@ constexpr auto kReaderWait = 5ms;
 // start of an arrow's sequence.
 constexpr auto kEscapeAlone = 30ms;
 
+// The part of `art` a screen of `size` shows: its top left, when the art
+// (of a size the user asked for) is larger; cells past the edge would wrap
+// onto the next rows.
+ColoredArt Visible(ColoredArt&& art, std::optional<TerminalSize> size) {
+  if (!size || (art.cells_per_row <= size->columns && art.rows <= size->rows)) return std::move(art);
+  ColoredArt visible;
+  visible.cells_per_row = std::min(art.cells_per_row, size->columns);
+  visible.rows = std::min(art.rows, size->rows);
+  visible.cells.reserve(static_cast<std::size_t>(visible.cells_per_row) * visible.rows);
+  for (int row = 0; row < visible.rows; ++row) {
+    const auto first = art.cells.begin() + static_cast<std::ptrdiff_t>(row) * art.cells_per_row;
+    visible.cells.insert(visible.cells.end(), first, first + visible.cells_per_row);
+  }
+  return visible;
+}
+
 struct PlayOutcome {
   std::string error;  // the file failed, or the terminal went away
   bool signaled = false;
@@ -51,7 +67,8 @@ class Player {
         options_(options),
         style_(style),
         clock_(options.motion.speed),
-        shown_time_(std::max(0.0, options.motion.start)) {}
+        shown_time_(std::max(0.0, options.motion.start)),
+        screen_size_(StandardOutputTerminalSize()) {}
 
   PlayOutcome Play();
 
@@ -78,6 +95,7 @@ class Player {
   bool fresh_ = true;                 // no frame drawn since the start, a seek or a resize
   double shown_time_;                 // the file time of the frame on the screen
   double shown_end_ = 0;              // when its slot ends on the playing clock
+  std::optional<TerminalSize> screen_size_;
 };
 
 PlayOutcome Player::Play() {
@@ -168,6 +186,7 @@ void Player::Seek(double seconds) {
 
 void Player::Refit() {
   const std::optional<TerminalSize> terminal = StandardOutputTerminalSize();
+  screen_size_ = terminal;
   // A size of the user's stays; the screen is drawn again whole.
   if (!options_.picture.size.shrink_only || !terminal) {
     if (!Redraw()) outcome_.error = "cannot write to the terminal";
@@ -184,10 +203,12 @@ void Player::Refit() {
 
 bool Player::Redraw() {
   if (!screen_) return true;
+  screen_ = Visible(std::move(*screen_), screen_size_);
   return terminal_.Write(FrameUpdate(FrameDifference(nullptr, *screen_, style_)));
 }
 
 bool Player::Draw(PlayerFrame& frame) {
+  frame.cells = Visible(std::move(frame.cells), screen_size_);
   const std::string changes = FrameDifference(screen_ ? &*screen_ : nullptr, frame.cells, style_);
   if (!changes.empty() && !terminal_.Write(FrameUpdate(changes))) {
     outcome_.error = "cannot write to the terminal";

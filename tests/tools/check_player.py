@@ -47,7 +47,7 @@ FAILURES = []
 FRAMES = 64
 RATE = 10
 CELL = 8
-WIDTH = CELL * FRAMES - 1  # 64 cells across: it fits 80 columns at its own size
+WIDTH = CELL * (FRAMES + 1)  # a white cell after the last bar; it fits 80 columns at its own size
 HEIGHT = 26                # two rows of cells
 
 ENTER = b"\x1b[?1049h"
@@ -82,7 +82,7 @@ def make_clip(work, name, extra=()):
     # A key frame each second, so that a seek decodes little; near lossless,
     # so that each cell is clearly ink or not.
     made = gwtools.run(["ffmpeg", "-v", "error", "-y", "-framerate", str(RATE), "-i", frames / "%03d.png",
-                        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2:color=white", "-c:v", "libx264", "-crf", "8",
+                        "-c:v", "libx264", "-crf", "8",
                         "-g", str(RATE), "-pix_fmt", "yuv420p", *extra, clip])
     if made.code != 0:
         raise SystemExit("ffmpeg failed: " + made.err.decode(errors="replace"))
@@ -315,7 +315,7 @@ def check_slowed(cli, clip):
 def check_resize(cli, clip):
     """A smaller terminal: the next frame is drawn whole at its size; a size
     of the user's stays, drawn again whole."""
-    for name, args, fitted in (("resized", [], True), ("resized at --columns 50", ["--columns", "50"], False)):
+    for name, args, expected in (("resized", [], 40), ("resized at --columns 30", ["--columns", "30"], 30)):
         session = Session(cli, [clip, "--duration", "2", *args], PLAIN)
         session.wait_frames(5)
         drawn = len(session.frame_ends())
@@ -328,14 +328,13 @@ def check_resize(cli, clip):
         frames, _ = frames_of(out)
         # The first frame after the resize clears the screen; later ones are differences again.
         whole = [i for i, f in enumerate(frames) if b"\x1b[2J" in f]
-        check(len(whole) == 2 and whole[0] == 0 and whole[1] >= drawn,
-              f"{name}: frames drawn whole: {whole} (resized after {drawn})")
-        if len(whole) < 2:
+        if not check(len(whole) == 2 and whole[0] == 0 and whole[1] >= drawn,
+                     f"{name}: frames drawn whole: {whole} (resized after {drawn})"):
             continue
-        columns = [int(m.group(1)) for m in re.finditer(rb"\x1b\[\d+;(\d+)H", frames[whole[1]])]
-        widest = max(columns) if columns else 0
-        expected = 40 if fitted else 50
-        check(widest == expected, f"{name}: the frame after the resize reaches column {widest}, not {expected}")
+        screen = RecordingScreen(40, 10)
+        pyte.ByteStream(screen).feed(BEGIN + frames[whole[1]] + END)
+        widest = max(x for _, x in screen.written) + 1
+        check(widest == expected, f"{name}: the frame after the resize is {widest} columns wide, not {expected}")
 
 
 def check_keys(cli, clip):
