@@ -243,7 +243,10 @@ int PlayMovingPicture(FrameSource& frames, const ConvertOptions& options, const 
   }
   PlayOutcome outcome;
   {
-    std::jthread reading([&reader] { reader.Run(); });
+    std::jthread reading([&reader] {
+      PlayerTerminal::KeepSignalsAway();
+      reader.Run();
+    });
     StopReading stop{queue};
     outcome = Player(terminal, queue, frames, options, style).Play();
   }

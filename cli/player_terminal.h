@@ -36,6 +36,10 @@ class PlayerTerminal {
   // Whether the terminal was resized since the last call.
   bool TakeResize();
 
+  // Called first on any other thread of the player: the signals above go to
+  // the drawing thread, whose waits they end, and never cut a read of the file.
+  static void KeepSignalsAway();
+
  private:
   bool open_ = false;
 };

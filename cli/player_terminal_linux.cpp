@@ -1,6 +1,7 @@
 #include "cli/player_terminal.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -111,4 +112,12 @@ bool PlayerTerminal::TakeResize() {
   if (resized == 0) return false;
   resized = 0;
   return true;
+}
+
+void PlayerTerminal::KeepSignalsAway() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal : kStopSignals) sigaddset(&signals, signal);
+  sigaddset(&signals, SIGWINCH);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }

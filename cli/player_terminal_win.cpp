@@ -13,3 +13,5 @@ std::string PlayerTerminal::Read(std::chrono::milliseconds) { return ""; }
 int PlayerTerminal::StopSignal() const { return 0; }
 
 bool PlayerTerminal::TakeResize() { return false; }
+
+void PlayerTerminal::KeepSignalsAway() {}
