@@ -37,14 +37,17 @@ set(CPACK_STRIP_FILES ON)
 set(gw_opened_libraries "libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
 # The default face's glyph table is built in; a face chosen by name or file
 # needs FreeType and fontconfig, and the faces themselves.
+# Moving pictures: FFmpeg's libraries (video, GIF and APNG frames) and
+# libwebpdemux (animated WebP), opened when a moving picture is read.
+set(gw_moving_libraries "libavformat59, libavcodec59, libswscale6, libavutil57, libwebpdemux2")
 set(gw_face_libraries "fonts-dejavu-core, fontconfig, libfreetype6, libfontconfig1")
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME glyphwright-cli)
 set(CPACK_DEBIAN_CLI_PACKAGE_SECTION graphics)
-set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS ${gw_opened_libraries})
+set(CPACK_DEBIAN_CLI_PACKAGE_DEPENDS "${gw_opened_libraries}, ${gw_moving_libraries}")
 set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS ${gw_face_libraries})
 set(CPACK_DEBIAN_CLI_DESCRIPTION
-    "picture to text art converter that matches glyph shapes\nTurns a picture into text art by matching the shape of every 8 x 13 cell\nagainst the glyphs of a monospace face, not its brightness. Reads PNG,\nJPEG, Windows bitmap and icon files, GIF, TIFF, WebP; writes text, HTML\nor PNG.")
+    "picture to text art converter that matches glyph shapes\nTurns a picture into text art by matching the shape of every 8 x 13 cell\nagainst the glyphs of a monospace face, not its brightness. Reads PNG,\nJPEG, Windows bitmap and icon files, GIF, TIFF, WebP and, frame by\nframe, animations and videos; writes text, HTML or PNG, plays moving\npictures in the terminal and records them as asciicast files or pages.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libglyphwright1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
