@@ -120,13 +120,25 @@ std::unique_ptr<PictureSource> FromLibrary(const std::string& path, Transparency
   return std::make_unique<StoredPicture>(std::move(*picture));
 }
 
-std::unique_ptr<PictureSource> FromDecoders(const std::string& path, const DecodeReduction& reduction) {
-  if (!FindImageDecoder(path.c_str(), reduction)) return nullptr;
+std::unique_ptr<PictureSource> FromCurrentDecoder() {
   const ImageDecoder* decoder = CurrentImageDecoder();
   return std::make_unique<DecoderPicture>(decoder->DecodedWidth(), decoder->DecodedHeight());
 }
 
+std::unique_ptr<PictureSource> FromDecoders(const std::string& path, const DecodeReduction& reduction) {
+  if (!FindImageDecoder(path.c_str(), reduction)) return nullptr;
+  return FromCurrentDecoder();
+}
+
 }  // namespace
+
+std::unique_ptr<PictureSource> OpenPictureBytes(std::span<const std::uint8_t> bytes, const DecodeReduction& reduction) {
+  if (bytes.empty()) return nullptr;  // fmemopen needs at least one byte
+  // The decoders read a stream: the bytes, as one, opened for reading only.
+  FileHandle stream(fmemopen(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), "rb"));
+  if (!FindImageDecoderIn(std::move(stream), reduction)) return nullptr;
+  return FromCurrentDecoder();
+}
 
 std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const DecodeReduction& reduction) {
   switch (ReadFileStart(path)) {

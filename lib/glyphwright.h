@@ -60,7 +60,8 @@ typedef enum gw_status {
   GW_ERROR_STATE = 8,         /* the object has nothing to give yet (no picture loaded, no art made) */
   GW_CANCELLED = 9,           /* the progress callback asked to stop */
   GW_ERROR_OUT_OF_MEMORY = 10,
-  GW_ERROR_INTERNAL = 11      /* a fault of the library itself */
+  GW_ERROR_INTERNAL = 11,     /* a fault of the library itself */
+  GW_STATUS_MAX_ = 0x7FFFFFFF /* keeps every enumeration int-sized */
 } gw_status;
 
 /* What a status means, as a short constant sentence; never null. */
@@ -107,12 +108,14 @@ typedef enum gw_color_mode {
   GW_COLOR_NONE = 0,
   GW_COLOR_16 = 1,        /* cell colors are indexes 0..15 of the terminal's palette */
   GW_COLOR_256 = 2,       /* indexes 0..255 of xterm's palette */
-  GW_COLOR_TRUECOLOR = 3  /* 0xRRGGBB */
+  GW_COLOR_TRUECOLOR = 3, /* 0xRRGGBB */
+  GW_COLOR_MAX_ = 0x7FFFFFFF
 } gw_color_mode;
 
 typedef enum gw_color_cells {
   GW_CELLS_FG = 0,   /* the glyphs as without color, each in the color under its ink */
-  GW_CELLS_FGBG = 1  /* two colors a cell: the glyph matched to the cell's own split */
+  GW_CELLS_FGBG = 1, /* two colors a cell: the glyph matched to the cell's own split */
+  GW_CELLS_MAX_ = 0x7FFFFFFF
 } gw_color_cells;
 
 GW_API gw_status gw_options_new(gw_options** out);
@@ -158,7 +161,8 @@ typedef enum gw_pixel_format {
   GW_PIXELS_RGB = 0,   /* 3 bytes a pixel: red, green, blue */
   GW_PIXELS_RGBA = 1,  /* 4 bytes: red, green, blue, alpha (composed over white) */
   GW_PIXELS_BGR = 2,   /* 3 bytes: blue, green, red */
-  GW_PIXELS_BGRA = 3   /* 4 bytes: blue, green, red, alpha (composed over white) */
+  GW_PIXELS_BGRA = 3,  /* 4 bytes: blue, green, red, alpha (composed over white) */
+  GW_PIXELS_MAX_ = 0x7FFFFFFF
 } gw_pixel_format;
 
 /* Told how far a conversion is: `done` of `total` steps (total > 0; done
@@ -207,17 +211,20 @@ typedef enum gw_format {
   GW_FORMAT_TEXT = 0, /* the characters only, one line per row */
   GW_FORMAT_ANSI = 1, /* the characters with SGR color escapes (as TEXT without colors) */
   GW_FORMAT_HTML = 2, /* a page holding the text (styled spans with colors); UTF-8, LF */
-  GW_FORMAT_PNG = 3   /* the glyph masks of the cells as a picture (painted with colors) */
+  GW_FORMAT_PNG = 3,  /* the glyph masks of the cells as a picture (painted with colors) */
+  GW_FORMAT_MAX_ = 0x7FFFFFFF
 } gw_format;
 
 typedef enum gw_encoding {
   GW_ENCODING_UTF8 = 0,
-  GW_ENCODING_CP1252 = 1 /* characters the code page lacks are written as '?' */
+  GW_ENCODING_CP1252 = 1, /* characters the code page lacks are written as '?' */
+  GW_ENCODING_MAX_ = 0x7FFFFFFF
 } gw_encoding;
 
 typedef enum gw_newline {
   GW_NEWLINE_LF = 0,
-  GW_NEWLINE_CRLF = 1
+  GW_NEWLINE_CRLF = 1,
+  GW_NEWLINE_MAX_ = 0x7FFFFFFF
 } gw_newline;
 
 /* Bytes the library made; the caller frees them with gw_bytes_free. */
