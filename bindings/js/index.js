@@ -22,6 +22,7 @@ const CHARSETS = { all: 'all', printable: 'cp1252', ascii: 'ascii' };
 const PIXELS_RGB = 0;
 const PIXELS_RGBA = 1;
 const THRESHOLD_AUTO = -1;
+const utf8 = new TextDecoder();
 
 /** A call the library refused or could not carry out; `status` names the cause. */
 export class GlyphwrightError extends Error {
@@ -59,17 +60,11 @@ function withString(text, use) {
   }
 }
 
-// Runs `use` with `count` zeroed 32-bit out values, and gives them after.
-function withOuts(count, use) {
-  const address = allocate(4 * count);
-  try {
-    heapU8().fill(0, address, address + 4 * count);
-    const status = use(...Array.from({ length: count }, (_, i) => address + 4 * i));
-    return { status, values: Array.from(heap32().subarray(address / 4, address / 4 + count)) };
-  } finally {
-    engine._free(address);
-  }
-}
+// Room for the few values a call writes back (sizes, handles, a gw_bytes
+// record), made once: every call is synchronous, so one area serves them all.
+const outs = engine._malloc(16);
+const out = (i) => outs + 4 * i;
+const outValue = (i) => heap32()[outs / 4 + i];
 
 // Throws a GlyphwrightError for a status other than 0, with the object's message.
 function check(status, handle, messageOf) {
@@ -80,9 +75,8 @@ function check(status, handle, messageOf) {
 }
 
 function make(newFunction) {
-  const { status, values } = withOuts(1, (out) => newFunction(out));
-  check(status, 0);
-  return values[0] >>> 0;
+  check(newFunction(out(0)), 0);
+  return outValue(0) >>> 0;
 }
 
 function choice(name, value, choices) {
@@ -120,9 +114,15 @@ function glyphsFor({ symbols, chars, charset }) {
   return glyphs;
 }
 
+// Options too: conversions only read them.
+const optionSets = new Map();
+
 function optionsFor({ columns = 0, rows = 0, shrinkOnly = false, threshold, invert = false, color = 'none',
                       colorCells = 'fgbg' }) {
-  const options = make(engine._gw_options_new);
+  const key = `${columns}|${rows}|${shrinkOnly}|${threshold}|${invert}|${color}|${colorCells}`;
+  let options = optionSets.get(key);
+  if (options !== undefined) return options;
+  options = make(engine._gw_options_new);
   try {
     const message = engine._gw_options_message;
     check(engine._gw_options_set_size(options, Number(columns) | 0, Number(rows) | 0, shrinkOnly ? 1 : 0), options,
@@ -135,6 +135,7 @@ function optionsFor({ columns = 0, rows = 0, shrinkOnly = false, threshold, inve
     check(engine._gw_options_set_invert(options, invert ? 1 : 0), options, message);
     check(engine._gw_options_set_color(options, choice('color', color, COLOR_MODES),
                                        choice('colorCells', colorCells, COLOR_CELLS)), options, message);
+    optionSets.set(key, options);
     return options;
   } catch (error) {
     engine._gw_options_free(options);
@@ -160,15 +161,26 @@ export class Art {
   constructor(handle) {
     this.#handle = handle;
     artHandles.register(this, handle, this);
-    const size = withOuts(2, (c, r) => engine._gw_art_size(handle, c, r));
-    check(size.status, handle, engine._gw_art_message);
-    [this.columns, this.rows] = size.values;
-    const details = withOuts(3, (w, h, t) => engine._gw_art_details(handle, w, h, t));
-    check(details.status, handle, engine._gw_art_message);
-    [this.width, this.height, this.threshold] = details.values;
-    const mode = withOuts(1, (m) => engine._gw_art_color_mode(handle, m));
-    check(mode.status, handle, engine._gw_art_message);
-    this.color = Object.keys(COLOR_MODES).find((name) => COLOR_MODES[name] === mode.values[0]);
+    check(engine._gw_art_size(handle, out(0), out(1)), handle, engine._gw_art_message);
+    this.columns = outValue(0);
+    this.rows = outValue(1);
+  }
+
+  // The picture's size as converted and the threshold used (-1 for two colors a cell).
+  #details() {
+    const handle = this.#live();
+    check(engine._gw_art_details(handle, out(0), out(1), out(2)), handle, engine._gw_art_message);
+    return { width: outValue(0), height: outValue(1), threshold: outValue(2) };
+  }
+
+  get width() { return this.#details().width; }
+  get height() { return this.#details().height; }
+  get threshold() { return this.#details().threshold; }
+
+  get color() {
+    const handle = this.#live();
+    check(engine._gw_art_color_mode(handle, out(0)), handle, engine._gw_art_message);
+    return Object.keys(COLOR_MODES).find((name) => COLOR_MODES[name] === outValue(0));
   }
 
   #live() {
@@ -179,25 +191,21 @@ export class Art {
   // The art's bytes in a format (a copy, outside the engine's memory).
   #format(format, { encoding = 'utf-8', newline = 'lf', cellScale = 1, title = null } = {}) {
     const handle = this.#live();
-    const record = allocate(8); // gw_bytes: data, size
-    try {
-      const status = withString(title, (t) => engine._gw_art_format(
-        handle, format, choice('encoding', encoding, ENCODINGS), choice('newline', newline, NEWLINES),
-        Number(cellScale) | 0, t, record));
-      check(status, handle, engine._gw_art_message);
-      const data = heapU32()[record / 4];
-      const size = heapU32()[record / 4 + 1];
-      const bytes = heapU8().slice(data, data + size);
-      engine._gw_bytes_free(record);
-      return bytes;
-    } finally {
-      engine._free(record);
-    }
+    const record = out(0); // gw_bytes: data, size
+    const status = withString(title, (t) => engine._gw_art_format(
+      handle, format, choice('encoding', encoding, ENCODINGS), choice('newline', newline, NEWLINES),
+      Number(cellScale) | 0, t, record));
+    check(status, handle, engine._gw_art_message);
+    const data = heapU32()[record / 4];
+    const size = heapU32()[record / 4 + 1];
+    const bytes = heapU8().slice(data, data + size);
+    engine._gw_bytes_free(record);
+    return bytes;
   }
 
   /** The characters, one line a row (LF). */
   get text() {
-    return new TextDecoder().decode(this.#format(FORMAT.text));
+    return utf8.decode(this.#format(FORMAT.text));
   }
 
   /** The text as bytes: UTF-8 or code page 1252, LF or CR LF, with color escapes when `colors`. */
@@ -207,12 +215,12 @@ export class Art {
 
   /** The text with SGR color escapes (the plain text when the art has no colors). */
   ansi() {
-    return new TextDecoder().decode(this.#format(FORMAT.ansi));
+    return utf8.decode(this.#format(FORMAT.ansi));
   }
 
   /** A page holding the text (colored spans when the art has colors). */
   html({ title = null } = {}) {
-    return new TextDecoder().decode(this.#format(FORMAT.html, { title }));
+    return utf8.decode(this.#format(FORMAT.html, { title }));
   }
 
   /** The glyph masks of the cells as PNG bytes, each pixel cellScale x cellScale. */
@@ -272,7 +280,6 @@ function convertWith(options, run) {
     throw error;
   } finally {
     progressCallbacks.delete(progressId);
-    engine._gw_options_free(settings);
   }
 }
 

@@ -24,6 +24,7 @@ Error = _native.Error
 version = _native.version
 
 _COLOR_MODES = {"none": 0, "16": 1, "256": 2, "truecolor": 3}
+_COLOR_NAMES = {v: k for k, v in _COLOR_MODES.items()}
 _COLOR_CELLS = {"fg": 0, "fgbg": 1}
 _FORMATS = {"text": 0, "ansi": 1, "html": 2, "png": 3}
 _ENCODINGS = {"utf-8": 0, "cp1252": 1}
@@ -71,13 +72,22 @@ def _glyphs(font, symbols, chars, charset):
     return glyphs
 
 
-def _options(columns, rows, shrink_only, threshold, invert, color, color_cells):
-    options = _native.Options()
-    options.set_size(int(columns or 0), int(rows or 0), bool(shrink_only))
-    if threshold is not None:
-        options.set_threshold(_native.THRESHOLD_AUTO if threshold == "auto" else int(threshold))
-    options.set_invert(bool(invert))
-    options.set_color(_choice("color", color, _COLOR_MODES), _choice("color_cells", color_cells, _COLOR_CELLS))
+# Options too: conversions only read them.
+_option_sets = {}
+
+
+def _options(*key):
+    options = _option_sets.get(key)
+    if options is None:
+        columns, rows, shrink_only, threshold, invert, color, color_cells = key
+        options = _native.Options()
+        options.set_size(int(columns or 0), int(rows or 0), bool(shrink_only))
+        if threshold is not None:
+            options.set_threshold(_native.THRESHOLD_AUTO if threshold == "auto" else int(threshold))
+        options.set_invert(bool(invert))
+        options.set_color(_choice("color", color, _COLOR_MODES), _choice("color_cells", color_cells, _COLOR_CELLS))
+        with _glyph_sets_lock:
+            _option_sets[key] = options
     return options
 
 
@@ -119,11 +129,19 @@ class Art:
         self._native = native
         self._lock = threading.Lock()  # the library's art object is used by one thread at a time
         self.columns, self.rows = native.size()
-        details = native.details()
-        self.width, self.height = details["width"], details["height"]  # the picture as converted
-        self.threshold = details["threshold"]  # -1 for two colors a cell
-        self.color = {v: k for k, v in _COLOR_MODES.items()}[details["color_mode"]]
+        self._details = None
         self._text = None
+
+    def _detail(self, name):
+        if self._details is None:
+            with self._lock:
+                self._details = self._native.details()
+        return self._details[name]
+
+    width = property(lambda self: self._detail("width"), doc="The picture's width as converted")
+    height = property(lambda self: self._detail("height"), doc="The picture's height as converted")
+    threshold = property(lambda self: self._detail("threshold"), doc="The threshold used; -1 for two colors a cell")
+    color = property(lambda self: _COLOR_NAMES[self._detail("color_mode")], doc="none, 16, 256 or truecolor")
 
     def _format(self, format, encoding="utf-8", newline="lf", cell_scale=1, title=None):
         with self._lock:
