@@ -191,3 +191,18 @@ describe('errors carry the library\'s status and message', () => {
     assert.throws(() => convert(42), GlyphwrightError);
   });
 });
+
+test('the documented example runs as written', () => {
+  const page = fs.readFileSync(new URL('../../docs/library.md', import.meta.url), 'utf8');
+  const start = page.indexOf('```js\n') + 6;
+  const folder = fs.mkdtempSync(path.join(work, 'example-'));
+  fs.mkdirSync(path.join(folder, 'node_modules'));
+  fs.symlinkSync(packageFolder, path.join(folder, 'node_modules', 'glyphwright'));
+  fs.writeFileSync(path.join(folder, 'example.mjs'), page.slice(start, page.indexOf('```', start)));
+  fs.copyFileSync(photo, path.join(folder, 'photo.jpg'));
+  const shown = execFileSync(process.execPath, ['example.mjs'], { cwd: folder });
+  const file = path.join(folder, 'photo.jpg');
+  assert.deepEqual(new Uint8Array(shown), cliBytes(file, ['--columns', '60']));
+  assert.deepEqual(new Uint8Array(fs.readFileSync(path.join(folder, 'photo.png'))),
+                   cliBytes(file, ['--columns', '60', '--format', 'png']));
+});

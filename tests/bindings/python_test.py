@@ -9,6 +9,7 @@ with the same options and the bytes must be the same.
 """
 import os
 import subprocess
+import sys
 import threading
 import tracemalloc
 from pathlib import Path
@@ -241,3 +242,24 @@ def test_threads_convert_at_once_with_one_glyph_set(pictures):
     for thread in threads:
         thread.join()
     assert results == expected
+
+
+def documented_example(language):
+    """The first ```<language> block of docs/library.md."""
+    text = (Path(__file__).resolve().parents[2] / "docs" / "library.md").read_text(encoding="utf-8")
+    start = text.index(f"```{language}\n") + len(language) + 4
+    return text[start:text.index("```", start)]
+
+
+def test_the_documented_example_runs_as_written(pictures, tmp_path):
+    (tmp_path / "photo.jpg").write_bytes((pictures / "photo.jpg").read_bytes())
+    example = tmp_path / "example.py"
+    example.write_text(documented_example("python"))
+    # The module this test imports, wherever it was installed.
+    environment = dict(os.environ, PYTHONPATH=str(Path(glyphwright.__file__).resolve().parents[1]))
+    shown = subprocess.run([sys.executable, str(example)], cwd=tmp_path, env=environment, check=True,
+                           capture_output=True).stdout
+    photo = tmp_path / "photo.jpg"
+    assert shown == cli_bytes(photo, ["--columns", "60"], tmp_path)
+    assert (tmp_path / "photo.html").read_bytes() == cli_bytes(
+        photo, ["--columns", "60", "--color", "truecolor", "--format", "html"], tmp_path)
