@@ -124,18 +124,28 @@ stage_package() {
 }
 
 # The Python module as a wheel built from the tree (Debian's build tools, no
-# download), installed into a folder of its own, its tests run with Debian's
-# interpreter against the release build's console program.
+# download), installed into a folder of its own, and as the Debian package
+# python3-glyphwright, unpacked (its libglyphwright1 is this build's
+# library); the tests run with Debian's interpreter on each, against the
+# release build's console program.
 python_module_check() {
-  local dir=$GW_BUILD/native-release work=$GW_BUILD/python-check python=/usr/bin/python3
+  local dir=$GW_BUILD/native-release work=$GW_BUILD/python-check python=/usr/bin/python3 site library_path
   gw_build "$dir" glyphwright glyphwright-cli > /dev/null || return 1
   rm -rf "$work" && mkdir -p "$work" || return 1
   GLYPHWRIGHT_LIBRARY_DIR=$dir/lib "$python" -m pip wheel -q --no-build-isolation --no-deps -w "$work/wheel" \
     "$GW_REPO/bindings/python" > "$work/wheel.log" 2>&1 || { cat "$work/wheel.log"; return 1; }
   "$python" -m pip install -q --no-deps --no-index --target "$work/site" "$work"/wheel/glyphwright-*.whl \
     > "$work/install.log" 2>&1 || { cat "$work/install.log"; return 1; }
-  (cd "$work" && PYTHONPATH=$work/site GW_CLI=$dir/glyphwright-cli \
-    "$python" -m pytest -q -p no:cacheprovider "$GW_REPO/tests/bindings/python_test.py")
+  "$GW_REPO/scripts/build-python-package.sh" > "$work/deb.log" 2>&1 || { cat "$work/deb.log"; return 1; }
+  dpkg-deb -x "$dir"/python3-glyphwright_*.deb "$work/deb-root" || return 1
+  # The wheel finds the library it carries; the package's module, the build's.
+  for site in "$work/site" "$work/deb-root/usr/lib/python3/dist-packages"; do
+    library_path=
+    [ "$site" = "$work/site" ] || library_path=$dir/lib
+    echo "python module of $site"
+    (cd "$work" && PYTHONPATH=$site LD_LIBRARY_PATH=$library_path GW_CLI=$dir/glyphwright-cli \
+      "$python" -m pytest -q -p no:cacheprovider "$GW_REPO/tests/bindings/python_test.py") || return 1
+  done
 }
 
 # Its own display and window manager, so the other stages' displays stay

@@ -53,13 +53,21 @@ INCLUDE_DIR, LIBRARY_DIR, CARRY = find_library()
 
 
 class BuildWithLibrary(build_ext):
-    """Copies the library the module links next to it when it is carried."""
+    """Copies the library the module links next to it when it is carried.
+    Always links anew: whether the library is carried changes the module's
+    run path, which setuptools' date check cannot see."""
+
+    def finalize_options(self):
+        super().finalize_options()
+        self.force = True
 
     def run(self):
         super().run()
+        target = Path(self.build_lib) / "glyphwright"
+        for stale in target.glob("libglyphwright.so.*"):  # from an earlier build that carried it
+            stale.unlink()
         if not CARRY:
             return
-        target = Path(self.build_lib) / "glyphwright"
         # The name the module asks for (the SONAME) and the file it stands for.
         for path in sorted(Path(LIBRARY_DIR).glob("libglyphwright.so.*")):
             if re.fullmatch(r"libglyphwright\.so\.[0-9]+", path.name):
