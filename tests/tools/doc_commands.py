@@ -70,6 +70,7 @@ RULES = [
          "tests/e2e/CMakeLists.txt: COMMAND gw_e2e_driver --app="),
     Rule(r"GLYPHWRIGHT_LIBRARY_DIR=build/native-release/lib python3 -m pip wheel --no-build-isolation --no-deps", "stage",
          "scripts/test.sh: -m pip wheel -q --no-build-isolation --no-deps"),
+    Rule(r"scripts/build-python-package\.sh\s", "stage", "scripts/test.sh: scripts/build-python-package.sh\""),
     Rule(r"scripts/build-js\.sh$", "stage", "scripts/test.sh: scripts/build-js.sh\" \"$native\""),
     Rule(r"scripts/build-web\.sh\s", "stage", "scripts/test.sh: scripts/build-web.sh\" \"$native\""),
     Rule(r"node tests/web/page_test\.mjs --page build/web/glyphwright\.html", "stage",
