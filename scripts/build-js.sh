@@ -15,16 +15,6 @@ set -euo pipefail
 
 native=${1:-$GW_BUILD/native}
 js=${GW_JS_BUILD:-$GW_BUILD/js}
-deps=${GW_WASM_DEPS:-$GW_BUILD/deps/wasm32-emscripten}
-# Debian's emscripten runs its JavaScript tools with Debian's node modules.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-
-command -v emcmake > /dev/null || gw_die "emscripten is missing: scripts/setup.sh installs it"
-"$GW_REPO/cmake/build-deps.sh" wasm32-emscripten "$deps"
-[ -f "$native/CMakeCache.txt" ] || gw_configure "$native" > /dev/null
-gw_build "$native" gw_builtin_glyph_table
-emcmake cmake -S "$GW_REPO/bindings/js" -B "$js" -DGW_GLYPH_TABLE="$native/generated/builtin_glyph_table.cpp" \
-  -DGW_WASM_DEPS="$deps" > "$js.configure.log" 2>&1 || { cat "$js.configure.log" >&2; exit 1; }
-gw_build "$js"
+gw_build_wasm_project "$GW_REPO/bindings/js" "$js" "$native"
 (cd "$js" && npm pack --silent ./package > /dev/null)
 ls -l "$js"/glyphwright-*.tgz

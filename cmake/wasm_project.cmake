@@ -1,0 +1,22 @@
+# What the emscripten projects of the tree (web/, bindings/js/) share: their
+# two inputs, checked, the version header, and zlib, libpng and libjpeg-turbo
+# built for WebAssembly (cmake/build-deps.sh) as the imported libraries
+# gw_png, gw_jpeg and gw_zlib. Included after project() with GW_ROOT set.
+set(GW_GLYPH_TABLE "" CACHE FILEPATH "The built-in glyph table source the native build generates")
+set(GW_WASM_DEPS "" CACHE PATH "Prefix holding zlib, libpng and libjpeg-turbo built for WebAssembly")
+foreach(required GW_GLYPH_TABLE GW_WASM_DEPS)
+  if(NOT EXISTS "${${required}}")
+    message(FATAL_ERROR "${required} '${${required}}' does not exist (scripts/common.sh gw_build_wasm_project sets it)")
+  endif()
+endforeach()
+
+add_library(gw_png STATIC IMPORTED)
+set_target_properties(gw_png PROPERTIES IMPORTED_LOCATION ${GW_WASM_DEPS}/lib/libpng16.a
+                                        INTERFACE_INCLUDE_DIRECTORIES ${GW_WASM_DEPS}/include)
+add_library(gw_jpeg STATIC IMPORTED)
+set_target_properties(gw_jpeg PROPERTIES IMPORTED_LOCATION ${GW_WASM_DEPS}/lib/libjpeg.a
+                                         INTERFACE_INCLUDE_DIRECTORIES ${GW_WASM_DEPS}/include)
+add_library(gw_zlib STATIC IMPORTED)
+set_target_properties(gw_zlib PROPERTIES IMPORTED_LOCATION ${GW_WASM_DEPS}/lib/libz.a)
+
+configure_file(${GW_ROOT}/cmake/gw_version.h.in ${CMAKE_BINARY_DIR}/generated/gw_version.h @ONLY)
