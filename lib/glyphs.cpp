@@ -1,5 +1,7 @@
 // Glyph sets: a face's table and the characters chosen from it.
 #include <memory>
+#include <string_view>
+#include <utility>
 
 #include "lib/call_guard.h"
 #include "lib/face_table.h"
@@ -7,13 +9,23 @@
 
 namespace {
 
+// The engine words its messages for the console program's options; a
+// library's caller named no option.
+std::string LibraryWording(std::string message) {
+  for (const auto& [option, words] : {std::pair{"--symbols: ", ""}, {"--symbols ", "the symbol set "},
+                                      {"--chars: ", ""}, {"--chars ", "the character list "}}) {
+    if (message.starts_with(option)) return words + message.substr(std::string_view(option).size());
+  }
+  return message;
+}
+
 // Builds the set for the glyphs' face and characters; on failure the set
 // made before stays.
 gw_status Rebuild(gw_glyphs& glyphs, const GlyphMaskTable& table, const std::string& face, SymbolSet symbols,
                   MissingGlyphs missing) {
   SymbolGlyphs made;
   if (std::string error = BuildSymbolGlyphsOfFace(symbols, missing, table, face, made); !error.empty()) {
-    return Failed(&glyphs, GW_ERROR_SYMBOLS, error);
+    return Failed(&glyphs, GW_ERROR_SYMBOLS, LibraryWording(error));
   }
   glyphs.set = std::make_shared<const GlyphSet>(std::move(made));
   glyphs.symbols = std::move(symbols);
@@ -62,7 +74,7 @@ gw_status gw_glyphs_set_symbols(gw_glyphs* glyphs, const char* expression) {
     if (!expression) return Failed(&self, GW_ERROR_NULL, "no symbol set given");
     SymbolSet symbols;
     if (std::string error = ReadSymbolSet(expression, symbols); !error.empty()) {
-      return Failed(&self, GW_ERROR_SYMBOLS, error);
+      return Failed(&self, GW_ERROR_SYMBOLS, LibraryWording(error));
     }
     return Rebuild(self, self.table, self.face, std::move(symbols), MissingGlyphs::kLeaveOut);
   });
@@ -73,7 +85,7 @@ gw_status gw_glyphs_set_characters(gw_glyphs* glyphs, const char* utf8) {
     if (!utf8) return Failed(&self, GW_ERROR_NULL, "no characters given");
     SymbolSet symbols;
     if (std::string error = ReadSymbolCharacters(utf8, symbols); !error.empty()) {
-      return Failed(&self, GW_ERROR_SYMBOLS, error);
+      return Failed(&self, GW_ERROR_SYMBOLS, LibraryWording(error));
     }
     if (symbols.empty()) return Failed(&self, GW_ERROR_SYMBOLS, "no characters given");
     // Listed one by one, a character the face cannot draw is refused, as --chars refuses it.

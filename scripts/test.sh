@@ -104,11 +104,15 @@ stage_package() {
   python3 "$doc" check || return 1
   [ "$(id -u)" -eq 0 ] || { echo "the package stage installs a Debian package: run it as root" >&2; return 1; }
   had=$(dpkg-query -W -f='${Status} ${Version}' glyphwright-cli 2> /dev/null | awk '$3 == "installed" { print $4 }')
+  # The library's packages, installed by docs/library.md's commands, go again whatever was there.
+  local libraries="libglyphwright-dev libglyphwright1"
   rm -rf "$work"
   (
     # A machine that did not have the package is left without it, even when
     # the stage is cut short; one that had it is told it has this build's.
     leave() {
+      # shellcheck disable=SC2086
+      apt-get remove -y -q $libraries > /dev/null 2>&1 || true
       if [ -z "$had" ]; then
         apt-get remove -y -q glyphwright-cli > /dev/null 2>&1 || true
       else

@@ -49,6 +49,15 @@ RULES = [
     Rule(r"cmake --install build/native-release --prefix ~/\.local", "package", ""),
     Rule(r"scripts/build-package\.sh\s", "package", ""),
     Rule(r"(cat photo\.png \| )?glyphwright-cli ", "example", ""),
+    # The C library's packages and its example, built with pkg-config and with CMake.
+    Rule(r"apt install \./build/native-release/libglyphwright1_\*_amd64\.deb \./build/native-release/libglyphwright-dev_",
+         "package", ""),
+    Rule(r"cc -o build/convert_picture lib/examples/convert_picture\.c \$\(pkg-config --cflags --libs glyphwright\)",
+         "package", ""),
+    Rule(r"cmake -S lib/examples -B build/example && cmake --build build/example$", "package", ""),
+    Rule(r"build/(example/)?convert_picture docs/images/rose-and-art\.png ", "package", ""),
+    Rule(r"python3 tests/tools/check_abi\.py record ", "by-hand",
+         "after an incompatible change of the interface; the native stage's library_abi compares against the record"),
     Rule(r"scripts/setup\.sh$", "stage", "scripts/test.sh: scripts/setup.sh\""),
     # Building by hand: the stages configure the same source folders with the
     # same toolchain files (gw_configure adds the generator and build type).
