@@ -105,7 +105,7 @@ stage_package() {
   [ "$(id -u)" -eq 0 ] || { echo "the package stage installs a Debian package: run it as root" >&2; return 1; }
   had=$(dpkg-query -W -f='${Status} ${Version}' glyphwright-cli 2> /dev/null | awk '$3 == "installed" { print $4 }')
   # The library's packages, installed by docs/library.md's commands, go again whatever was there.
-  local libraries="libglyphwright-dev libglyphwright1"
+  local libraries="python3-glyphwright libglyphwright-dev libglyphwright1"
   rm -rf "$work"
   (
     # A machine that did not have the package is left without it, even when
@@ -123,17 +123,18 @@ stage_package() {
     python3 "$doc" run package --work "$work" || exit 1
     echo "examples with $(command -v glyphwright-cli)"
     # The examples' glyph cache goes to a scratch home, not the caller's.
-    HOME=$work/home XDG_CACHE_HOME=$work/home/.cache python3 "$doc" run example --work "$work/examples"
-  ) && python_module_check
+    HOME=$work/home XDG_CACHE_HOME=$work/home/.cache python3 "$doc" run example --work "$work/examples" &&
+      python_module_check
+  )
 }
 
 # The Python module as a wheel built from the tree (Debian's build tools, no
 # download), installed into a folder of its own, and as the Debian package
-# python3-glyphwright, unpacked (its libglyphwright1 is this build's
-# library); the tests run with Debian's interpreter on each, against the
-# release build's console program.
+# python3-glyphwright, installed with apt beside the libglyphwright1 the
+# package stage installed; the tests run with Debian's interpreter on each,
+# against the release build's console program.
 python_module_check() {
-  local dir=$GW_BUILD/native-release work=$GW_BUILD/python-check python=/usr/bin/python3 site library_path
+  local dir=$GW_BUILD/native-release work=$GW_BUILD/python-check python=/usr/bin/python3 site
   gw_build "$dir" glyphwright glyphwright-cli > /dev/null || return 1
   rm -rf "$work" && mkdir -p "$work" || return 1
   GLYPHWRIGHT_LIBRARY_DIR=$dir/lib "$python" -m pip wheel -q --no-build-isolation --no-deps -w "$work/wheel" \
@@ -141,13 +142,11 @@ python_module_check() {
   "$python" -m pip install -q --no-deps --no-index --target "$work/site" "$work"/wheel/glyphwright-*.whl \
     > "$work/install.log" 2>&1 || { cat "$work/install.log"; return 1; }
   "$GW_REPO/scripts/build-python-package.sh" > "$work/deb.log" 2>&1 || { cat "$work/deb.log"; return 1; }
-  dpkg-deb -x "$dir"/python3-glyphwright_*.deb "$work/deb-root" || return 1
-  # The wheel finds the library it carries; the package's module, the build's.
-  for site in "$work/site" "$work/deb-root/usr/lib/python3/dist-packages"; do
-    library_path=
-    [ "$site" = "$work/site" ] || library_path=$dir/lib
-    echo "python module of $site"
-    (cd "$work" && PYTHONPATH=$site LD_LIBRARY_PATH=$library_path GW_CLI=$dir/glyphwright-cli \
+  apt-get install -y -q "$dir"/python3-glyphwright_*.deb > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; return 1; }
+  # The wheel's module finds the library it carries; the package's, libglyphwright1's.
+  for site in "$work/site" ""; do
+    echo "python module ${site:-of python3-glyphwright}"
+    (cd "$work" && PYTHONPATH=$site GW_CLI=$dir/glyphwright-cli \
       "$python" -m pytest -q -p no:cacheprovider "$GW_REPO/tests/bindings/python_test.py") || return 1
   done
 }
