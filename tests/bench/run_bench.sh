@@ -13,6 +13,8 @@
 # its own prefix, Xvfb display and persistent wineserver, and at the end stops
 # that server (wineserver -k for the prefix) and Xvfb (by process id). Needs scripts/setup.sh first; installs chafa and
 # GNU time when run as root and they are missing, and for section 11 python3-numpy, python3-pil and mate-backgrounds.
+# Section 15 builds the Python module (Debian's python3-pybind11, python3-setuptools, python3-wheel) and the
+# JavaScript package (scripts/build-js.sh, in build/bench-js); GW_BENCH_LIBRARY_RUNS sets its runs (default 5).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 
