@@ -13,6 +13,8 @@
 # its own prefix, Xvfb display and persistent wineserver, and at the end stops
 # that server (wineserver -k for the prefix) and Xvfb (by process id). Needs scripts/setup.sh first; installs chafa and
 # GNU time when run as root and they are missing, and for section 11 python3-numpy, python3-pil and mate-backgrounds.
+# Section 15 builds the Python module (Debian's python3-pybind11, python3-setuptools, python3-wheel) and the
+# JavaScript package (scripts/build-js.sh, in build/bench-js); GW_BENCH_LIBRARY_RUNS sets its runs (default 5).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 
@@ -33,7 +35,7 @@ SOURCE_PHOTO=${GW_DEPS_SRC:-$GW_BUILD/deps/src}/libjpeg-turbo/testimages/testori
 CHAFA_ARGS=(-f symbols -c none --symbols ascii --font-ratio 8/13 --size 500x231)
 RUNS=${GW_BENCH_RUNS:-5}
 # Sections to print, by number (default all): GW_BENCH_SECTIONS="3 4".
-SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13 14} "
+SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13 14 15} "
 section() { [[ $SECTIONS == *" $1 "* ]]; }
 # Sections 1 to 5 need the Windows builds and Wine; 6 on the native build alone.
 windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; done; return 1; }
@@ -63,7 +65,8 @@ if windows_sections; then
 fi
 # Release, as the package is built.
 CONFIGURE=(gw_configure "$NATIVE" -DCMAKE_BUILD_TYPE=Release -DGW_SANITIZE=OFF)
-build "$NATIVE" "$GW_BUILD/bench-native.log" gw_bench glyphwright-cli gw_cpu_times gw_reduced_decode gw_held_conversion
+build "$NATIVE" "$GW_BUILD/bench-native.log" gw_bench glyphwright-cli gw_cpu_times gw_reduced_decode gw_held_conversion \
+  glyphwright gw_library_bench
 
 gw_log "photos from $(basename "$SOURCE_PHOTO"), scaled up"
 mkdir -p "$PHOTOS"
@@ -649,6 +652,46 @@ if score_needs; then
     unset SCORES
   done
 fi
+fi
+
+# --- 15. The library through C, Python and Node ---------------------------------
+# The same raw pixels (the photos' decoded RGB) converted to their text, the
+# library's objects made once: tests/bench/library_bench.c, .py and .mjs.
+if section 15; then
+LIBRARY_RUNS=${GW_BENCH_LIBRARY_RUNS:-5}
+echo
+echo "### 15. The library: the same pixels to text through C, the Python module (a NumPy array, read in place) and the JavaScript package in Node"
+echo "    CPU time of the conversions alone, median of $LIBRARY_RUNS runs, alternating; $LOAD_NOTE"
+GLYPHWRIGHT_LIBRARY_DIR=$NATIVE/lib /usr/bin/python3 -m pip wheel -q --no-build-isolation --no-deps -w "$WORK/wheel" \
+  "$GW_REPO/bindings/python" > "$WORK/wheel.log" 2>&1 || { cat "$WORK/wheel.log" >&2; gw_die "the Python module did not build"; }
+/usr/bin/python3 -m pip install -q --no-deps --no-index --target "$WORK/site" "$WORK"/wheel/glyphwright-*.whl > /dev/null 2>&1 ||
+  gw_die "the Python module did not install"
+GW_JS_BUILD=$GW_BUILD/bench-js "$GW_REPO/scripts/build-js.sh" "$NATIVE" > "$GW_BUILD/bench-js.log" 2>&1 ||
+  { tail -n 30 "$GW_BUILD/bench-js.log" >&2; gw_die "the JavaScript package did not build"; }
+convert "$PHOTOS/photo-4000x3000.jpg" -depth 8 "rgb:$WORK/photo-4000x3000.rgb"
+convert "$SMALL" -depth 8 "rgb:$WORK/small-100x100.rgb"
+for picture in "small-100x100 100 100 1000" "photo-4000x3000 4000 3000 3"; do
+  read -r name width height count <<< "$picture"
+  args=("$WORK/$name.rgb" "$width" "$height" "$count" 0)
+  : > "$WORK/lib-c.txt"; : > "$WORK/lib-py.txt"; : > "$WORK/lib-js.txt"
+  for run in $(seq 1 "$LIBRARY_RUNS"); do
+    "$NATIVE/tests/bench/gw_library_bench" "${args[@]}" >> "$WORK/lib-c.txt" || gw_die "gw_library_bench failed"
+    PYTHONPATH=$WORK/site /usr/bin/python3 "$GW_REPO/tests/bench/library_bench.py" "${args[@]}" >> "$WORK/lib-py.txt" ||
+      gw_die "library_bench.py failed"
+    node "$GW_REPO/tests/bench/library_bench.mjs" "$GW_BUILD/bench-js/package" "${args[@]}" >> "$WORK/lib-js.txt" ||
+      gw_die "library_bench.mjs failed"
+  done
+  # The three made the same text.
+  [ "$(cat "$WORK"/lib-*.txt | awk '{ print $4 }' | sort -u | wc -l)" -eq 1 ] || gw_die "the three texts of $name differ in size"
+  c=$(awk '{ print $2 }' "$WORK/lib-c.txt" | median_of)
+  py=$(awk '{ print $2 }' "$WORK/lib-py.txt" | median_of)
+  js=$(awk '{ print $2 }' "$WORK/lib-js.txt" | median_of)
+  line=$(awk -v c="$c" -v p="$py" -v j="$js" -v n="$count" 'BEGIN {
+    printf "C %.3f ms, Python %.3f ms (%.2f x C, goal <= 1.2), Node %.3f ms (%.2f x C, goal <= 2) a conversion",
+      1000 * c / n, 1000 * p / n, p / c, 1000 * j / n, j / c }')
+  echo "  $name ($count conversions a run): $line"
+  figure 15 "$name: the library through C / Python / the JavaScript package in Node" "$line"
+done
 fi
 
 # --- The table ------------------------------------------------------------------
