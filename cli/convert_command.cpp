@@ -98,6 +98,16 @@ class Conversion {
     return written;
   }
 
+  // A video has no still decoder: to a file or a pipe its first frame stands
+  // for it, as an animation's first frame does.
+  bool ConvertFirstFrame(std::size_t i) {
+    const std::string& shown = options_.pictures[i];
+    std::string error;
+    std::unique_ptr<FrameSource> frames = IsMovingPicture(sources_[i]) ? OpenFrames(sources_[i], error) : nullptr;
+    if (!frames) return Failed("cannot load the picture '" + shown + "'");
+    return ConvertMoving(i, *frames);
+  }
+
   static std::string TitleOf(const std::string& shown) {
     return shown == "-" ? kStandardInputName : std::filesystem::path(shown).filename().string();
   }
@@ -115,7 +125,7 @@ class Conversion {
     }
     PictureConversion conversion(options_.picture);
     std::unique_ptr<PictureSource> picture = OpenPicture(sources_[i], conversion.Reduction());
-    if (!picture) return Failed("cannot load the picture '" + shown + "'");
+    if (!picture) return ConvertFirstFrame(i);
     // Natively a picture is decoded as it is converted: "loading" is the
     // recognition and the header, "conversion" the decoding and matching.
     stats_.EndPhase("loading");

@@ -117,6 +117,10 @@ def main():
         # --frames N-N to a file: that frame as the still.
         ran = run([cli, "convert", *size, "--frames", "2-2", clip])
         check(ran.out == stills_text[2], f"{name}: --frames 2-2 differs from frame 2's still")
+        # A video to a pipe without options: its first frame (it has no still decoder).
+        if Path(name).suffix in (".mp4", ".webm"):
+            ran = run([cli, "convert", *size, clip])
+            check(ran.code == 0 and ran.out == stills_text[0], f"{name}: to a pipe, not its first frame: {ran.err!r}")
 
         # The animated page: a <pre> a frame, each the still page's, with its time.
         page = work / f"{stem}.html"
