@@ -215,6 +215,9 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
     return "standard input (-) can be read only once";
   }
   if (options.motion.all_frames && options.output_dir.empty()) return "--frames all needs --output-dir (a file a frame)";
+  if (options.motion.all_frames && options.motion.export_format != MotionExport::kNone) {
+    return "--frames all writes a file a frame: it cannot be given with --format cast or gif";
+  }
   return "";
 }
 

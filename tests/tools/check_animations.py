@@ -268,7 +268,8 @@ def main():
     for bad, says in [(["--frames", "3-1"], b"before the first"), (["--loop", "0"], b"--loop"),
                       (["--speed", "0"], b"--speed"), (["--frames", "all"], b"--output-dir"),
                       (["--start", "-1"], b"--start"), (["--format", "cast", "--encoding", "cp1252"], b"--encoding"),
-                      (["--format", "gif", "--newline", "crlf"], b"--newline")]:
+                      (["--format", "gif", "--newline", "crlf"], b"--newline"),
+                      (["--format", "gif", "--frames", "all", "--output-dir", work / "none"], b"--frames all")]:
         ran = run([cli, "convert", *bad, gif])
         check(ran.code == 2 and says in ran.err, f"{bad}: exit {ran.code}, {ran.err!r}")
 
