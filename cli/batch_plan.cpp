@@ -17,7 +17,15 @@ std::string Canonical(const std::string& path) {
 
 // An animation's own, else the format's.
 std::string ResultExtension(const ConvertOptions& options) {
-  return options.motion.export_format == MotionExport::kCast ? "cast" : FormatExtension(options.format);
+  switch (options.motion.export_format) {
+    case MotionExport::kCast:
+      return "cast";
+    case MotionExport::kGif:
+      return "gif";
+    case MotionExport::kNone:
+      break;
+  }
+  return FormatExtension(options.format);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ class Conversion {
       return ConvertMoving(i, *frames);
     }
     if (options_.motion.export_format != MotionExport::kNone) {
-      return Failed("'" + shown + "' is not a moving picture: --format cast needs one");
+      const char* format = options_.motion.export_format == MotionExport::kGif ? "gif" : "cast";
+      return Failed("'" + shown + "' is not a moving picture: --format " + std::string(format) + " needs one");
     }
     PictureConversion conversion(options_.picture);
     std::unique_ptr<PictureSource> picture = OpenPicture(sources_[i], conversion.Reduction());
@@ -266,9 +267,10 @@ const CliCommandRegistration kConvert(
      "  --encoding ENC      utf-8 or cp1252 (default: utf-8 natively, cp1252 on Windows)\n"
      "  --newline NL        lf or crlf (default: lf natively, crlf on Windows)\n"
      "  --format FMT        text (default), html (a page holding the text) or png (the glyph\n"
-     "                      masks of the chosen characters as a picture); cast (native\n"
-     "                      build, moving pictures): an asciicast v2 terminal recording\n"
-     "  --cell-scale K      with --format png: each pixel K x K (1 to 16, default 1)\n"
+     "                      masks of the chosen characters as a picture); native build,\n"
+     "                      moving pictures: cast (an asciicast v2 terminal recording) or\n"
+     "                      gif (the frames drawn as png draws them, as an animated GIF)\n"
+     "  --cell-scale K      with --format png or gif: each pixel K x K (1 to 16, default 1)\n"
      "  --color MODE        none, 16, 256, truecolor or auto: colors of the picture as ANSI\n"
      "                      escapes in text, styled spans in HTML, painted cells in PNG.\n"
      "                      auto (default natively; none on Windows): color only when\n"
@@ -288,9 +290,13 @@ const CliCommandRegistration kConvert(
      "  --font FACE         (native build) the glyph face: a fontconfig name or a font file\n"
      "\n"
      "Moving pictures (native build: animated GIF, PNG and WebP, video files). On a\n"
-     "terminal, without --output, --output-dir or --format, the picture plays (silently:\n"
-     "no sound). --format html writes a page that plays the frames, --format cast a\n"
-     "recording; --frames all with --output-dir a file a frame (DIR/<name>-000001.txt).\n"
+     "terminal a moving picture plays in place, silent (no sound): q, Esc or Ctrl-C stop,\n"
+     "space pauses, left/right seek 5 s in videos; --verbose or --stats count the frames\n"
+     "dropped as late. --output, --output-dir or --format write instead: --format html a\n"
+     "page that plays the frames, --format cast a recording, --format gif an animated GIF\n"
+     "(each frame's delay in hundredths of a second; 16 and 256 colors exact, truecolor\n"
+     "reduced to 256 colors a frame when it has more); --frames all with --output-dir a\n"
+     "file a frame (DIR/<name>-000001.txt).\n"
      "To a file or a pipe otherwise, the first frame asked for, as a still. Every frame\n"
      "takes the still options; --threshold auto is computed on the first frame and kept.\n"
      "  --frames N-M|N|N-|all  the frames N to M (from 0), or all of them\n"

@@ -74,20 +74,29 @@ std::string ReadSymbols(const ParsedArguments& parsed, ConvertOptions& options) 
   return ReadSymbolSet(expression, options.symbols);
 }
 
-// text, html and png; cast for moving pictures, where this build reads them.
+// text, html and png; cast and gif for moving pictures, where this build reads them.
 std::string ReadFormat(const ParsedArguments& parsed, ConvertOptions& options) {
-  enum class Choice { kText, kHtml, kPng, kCast } choice = Choice::kText;
-  const std::string error = ReadChoice<Choice>(
-      parsed, "--format",
-      {{"text", Choice::kText}, {"html", Choice::kHtml}, {"png", Choice::kPng}, {"cast", Choice::kCast}}, choice);
+  enum class Choice { kText, kHtml, kPng, kCast, kGif } choice = Choice::kText;
+  const std::string error = ReadChoice<Choice>(parsed, "--format",
+                                               {{"text", Choice::kText},
+                                                {"html", Choice::kHtml},
+                                                {"png", Choice::kPng},
+                                                {"cast", Choice::kCast},
+                                                {"gif", Choice::kGif}},
+                                               choice);
   if (!error.empty()) return error;
 #ifdef _WIN32
-  if (choice == Choice::kCast) return "--format cast is not available: this build reads no moving pictures";
+  if (choice == Choice::kCast || choice == Choice::kGif) {
+    return "--format " + parsed.Value("--format") + " is not available: this build reads no moving pictures";
+  }
 #endif
-  options.format = choice == Choice::kHtml ? OutputFormat::kHtml
-                   : choice == Choice::kPng ? OutputFormat::kPng
-                                            : OutputFormat::kText;
-  options.motion.export_format = choice == Choice::kCast ? MotionExport::kCast : MotionExport::kNone;
+  // A GIF's frames are drawn as PNG pictures are: --cell-scale and no encoding.
+  options.format = choice == Choice::kHtml                          ? OutputFormat::kHtml
+                   : choice == Choice::kPng || choice == Choice::kGif ? OutputFormat::kPng
+                                                                      : OutputFormat::kText;
+  options.motion.export_format = choice == Choice::kCast  ? MotionExport::kCast
+                                 : choice == Choice::kGif ? MotionExport::kGif
+                                                          : MotionExport::kNone;
   return "";
 }
 
@@ -170,7 +179,7 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
   }
   if (parsed.Has("--cell-scale")) {
     long long scale = 0;
-    if (options.format != OutputFormat::kPng) return "--cell-scale needs --format png";
+    if (options.format != OutputFormat::kPng) return "--cell-scale needs --format png or gif";
     if (!ParseWholeNumber(parsed.Value("--cell-scale"), 1, 16, scale)) {
       return "--cell-scale must be a whole number from 1 to 16, not '" + parsed.Value("--cell-scale") + "'";
     }
@@ -206,6 +215,9 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
     return "standard input (-) can be read only once";
   }
   if (options.motion.all_frames && options.output_dir.empty()) return "--frames all needs --output-dir (a file a frame)";
+  if (options.motion.all_frames && options.motion.export_format != MotionExport::kNone) {
+    return "--frames all writes a file a frame: it cannot be given with --format cast or gif";
+  }
   return "";
 }
 

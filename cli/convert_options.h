@@ -38,8 +38,9 @@ inline constexpr const char* kDefaultSymbols = "all";
 inline constexpr int kMaximumTextSide = 32767;  // columns or rows
 inline constexpr int kMaximumJobs = 256;
 
-// --format cast: a terminal recording, written only of moving pictures.
-enum class MotionExport { kNone, kCast };
+// --format cast (a terminal recording) and gif (the art drawn as --format png
+// draws it, as an animated GIF): written only of moving pictures.
+enum class MotionExport { kNone, kCast, kGif };
 
 // Which part of a moving picture is converted and how it is played.
 struct MotionOptions {

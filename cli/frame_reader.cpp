@@ -3,33 +3,20 @@
 #include <algorithm>
 #include <new>
 
+#include "cli/motion_options.h"
 #include "output/frame_difference.h"
 
-namespace {
-
-// A frame's time as the part's bounds are compared with it: a millionth of a
-// second either way is the same instant (times come from integer time bases).
-constexpr double kSameInstant = 1e-6;
-
-}  // namespace
-
 PlayPart PlayPartOf(const MotionOptions& motion, int file_loops) {
-  PlayPart part;
-  part.start = std::max(0.0, motion.start);
-  if (motion.duration >= 0) part.end = part.start + motion.duration;
-  part.first_frame = motion.first_frame;
-  part.last_frame = motion.last_frame;
-  part.plays = motion.loops >= 0 ? motion.loops : std::max(0, file_loops);
+  PlayPart part{motion, motion.loops >= 0 ? motion.loops : std::max(0, file_loops)};
+  part.bounds.start = std::max(0.0, motion.start);
   return part;
 }
 
+// The same rule as the exports' (a frame past the part ends the play).
 FrameReader::Place FrameReader::PlaceOf(const MovingFrame& frame) const {
-  if (frame.index < part_.first_frame || frame.time < part_.start - kSameInstant) return Place::kBefore;
-  if ((part_.last_frame >= 0 && frame.index > part_.last_frame) ||
-      (part_.end >= 0 && frame.time >= part_.end - kSameInstant)) {
-    return Place::kAfter;
-  }
-  return Place::kIn;
+  bool past = false;
+  if (FrameIsAsked(part_.bounds, frame.index, frame.time, past)) return Place::kIn;
+  return past ? Place::kAfter : Place::kBefore;
 }
 
 bool FrameReader::Rewind(std::string& error) {
@@ -37,7 +24,7 @@ bool FrameReader::Rewind(std::string& error) {
   // A part without a frame, or without length, would start again for ever at once.
   if ((part_.plays != 0 && plays_done_ >= part_.plays) || part_first_ < 0 || part_end_ <= part_first_) return false;
   offset_ += part_end_ - part_first_;
-  return source_.Seek(source_.CanSeek() ? part_.start : 0, error);
+  return source_.Seek(source_.CanSeek() ? part_.bounds.start : 0, error);
 }
 
 void FrameReader::Finish(std::string error, long long generation) {
@@ -62,7 +49,7 @@ void FrameReader::Read() {
   if (!pixels) return Finish("the frames are larger than a picture may be", generation);
   frame_.emplace(MovingFrame{std::move(*pixels)});
   MovingFrame& frame = *frame_;
-  if (part_.start > 0 && source_.CanSeek() && !source_.Seek(part_.start, error)) Finish(error, generation);
+  if (part_.bounds.start > 0 && source_.CanSeek() && !source_.Seek(part_.bounds.start, error)) Finish(error, generation);
   while (!queue_.stopped()) {
     if (std::optional<RestartRequest> restart = queue_.TakeRestart()) {
       generation = restart->generation;
@@ -71,7 +58,7 @@ void FrameReader::Read() {
       // Without a seek the frame in hand is converted again.
       if (restart->file_time && source_.CanSeek()) {
         in_hand = false;
-        if (!source_.Seek(std::max(part_.start, *restart->file_time), error)) {
+        if (!source_.Seek(std::max(part_.bounds.start, *restart->file_time), error)) {
           Finish(error, generation);
           continue;
         }

@@ -15,11 +15,8 @@
 
 // What of the file is played, and how often.
 struct PlayPart {
-  double start = 0;         // seconds of the file: frames from the first shown at or after it
-  double end = -1;          // frames shown before it; negative: to the end
-  long long first_frame = 0;
-  long long last_frame = -1;  // -1: to the end
-  int plays = 1;            // 0: for ever
+  MotionOptions bounds;  // --start, --duration, --frames: the frames FrameIsAsked takes
+  int plays = 1;         // 0: for ever
 };
 
 // The options' part; their loop count, else the file's.

@@ -87,7 +87,10 @@ std::string ReadMotionOptions(const ParsedArguments& parsed, MotionOptions& moti
 }
 
 bool FrameIsAsked(const MotionOptions& motion, long long frame, double time, bool& past) {
+  // A millionth of a second either way is the same instant: times come from
+  // integer time bases, the bounds from decimals.
+  constexpr double kSameInstant = 1e-6;
   past = (motion.last_frame >= 0 && frame > motion.last_frame) ||
-         (motion.duration > 0 && time >= motion.start + motion.duration - 1e-9);
-  return !past && frame >= motion.first_frame && time + 1e-9 >= motion.start;
+         (motion.duration > 0 && time >= motion.start + motion.duration - kSameInstant);
+  return !past && frame >= motion.first_frame && time + kSameInstant >= motion.start;
 }

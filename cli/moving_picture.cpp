@@ -6,6 +6,7 @@
 
 #include "cli/motion_options.h"
 #include "cli/output_file.h"
+#include "output/animated_gif.h"
 #include "output/animated_page.h"
 #include "output/art_formats.h"
 #include "output/asciicast.h"
@@ -80,6 +81,28 @@ bool WritePage(FrameSource& frames, const MovingJob& job, const char* command) {
   });
 }
 
+// The art drawn as PNG stills are, as an animated GIF.
+bool WriteGif(FrameSource& frames, const MovingJob& job, const char* command) {
+  const ArtFormat format = ArtFormatOf(job.options);
+  return StreamFrames(job, command, [&](std::FILE* out, std::string& error) {
+    AnimatedGif gif(out, LoopsOf(job.options.motion, frames));
+    double end = -1;
+    bool written = true;
+    const bool read = ForEachAskedFrame(
+        frames, job.conversion, job.options.motion,
+        [&](const PictureArt& art, double time, double duration, long long) {
+          std::optional<RgbPicture> picture = DrawPictureArt(art, format, job.glyphs.list);
+          if (!picture) error = "the art is too large for a picture at --cell-scale " + std::to_string(format.cell_scale);
+          written = picture && gif.Add(std::move(*picture), time, error);
+          end = time + duration;
+          return written;
+        },
+        error);
+    if (read && written && end < 0) error = "'" + job.title + "': no frame in the part asked for";
+    return read && written && end >= 0 && gif.Finish(end, error);
+  });
+}
+
 // Each frame whole in a file of its own, as a still of these options is written.
 bool WriteFrameFiles(FrameSource& frames, const MovingJob& job, const char* command) {
   std::string error;
@@ -127,6 +150,7 @@ bool ForEachAskedFrame(FrameSource& frames, FrameConversion& conversion, const M
 bool WriteAnimation(FrameSource& frames, const MovingJob& job, const char* command) {
   if (job.options.motion.all_frames) return WriteFrameFiles(frames, job, command);
   if (job.options.motion.export_format == MotionExport::kCast) return WriteCast(frames, job, command);
+  if (job.options.motion.export_format == MotionExport::kGif) return WriteGif(frames, job, command);
   return WritePage(frames, job, command);
 }
 

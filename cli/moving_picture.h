@@ -1,6 +1,6 @@
 #pragma once
 // What `convert` does with a moving picture that is not played: writes it
-// as an animation (an asciicast recording, an animated page, a file a frame
+// as an animation (an asciicast recording, an animated GIF, an animated page, a file a frame
 // in a folder), or converts one frame of it as a still.
 #include <functional>
 #include <string>

@@ -38,8 +38,9 @@ set(gw_opened_libraries "libgdk-pixbuf-2.0-0, webp-pixbuf-loader")
 # The default face's glyph table is built in; a face chosen by name or file
 # needs FreeType and fontconfig, and the faces themselves.
 # Moving pictures: FFmpeg's libraries (video, GIF and APNG frames) and
-# libwebpdemux (animated WebP), opened when a moving picture is read.
-set(gw_moving_libraries "libavformat59, libavcodec59, libswscale6, libavutil57, libwebpdemux2")
+# libwebpdemux (animated WebP), opened when a moving picture is read; giflib,
+# opened when an animated GIF is written.
+set(gw_moving_libraries "libavformat59, libavcodec59, libswscale6, libavutil57, libwebpdemux2, libgif7")
 set(gw_face_libraries "fonts-dejavu-core, fontconfig, libfreetype6, libfontconfig1")
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME glyphwright-cli)

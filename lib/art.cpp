@@ -10,11 +10,10 @@
 #include "lib/picture_opening.h"
 #include "lib/watched_picture.h"
 #include "output/art_formats.h"
+#include "output/art_picture.h"
 #include "output/text_encoding.h"
 
 namespace {
-
-constexpr int kMaxCellScale = 16;
 
 gw_status CheckConverting(gw_art& art, const gw_glyphs* glyphs, const gw_options* options) {
   if (!glyphs) return Failed(&art, GW_ERROR_NULL, "no glyphs given");

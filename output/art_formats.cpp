@@ -1,5 +1,7 @@
 #include "output/art_formats.h"
 
+#include <algorithm>
+
 #include "output/ansi_text.h"
 #include "output/art_picture.h"
 #include "output/color_art_page.h"
@@ -57,6 +59,18 @@ std::optional<ArtBytes> FormatPictureArt(const PictureArt& art, const ArtFormat&
                                          const std::string& title, std::string& error) {
   if (const auto* text = std::get_if<PictureText>(&art.art)) return FormatArt(*text, format, glyphs, title, error);
   return FormatColorArt(std::get<ColorPictureArt>(art.art), format, glyphs, title, error);
+}
+
+std::optional<RgbPicture> DrawPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphList& glyphs) {
+  if (const auto* colored = std::get_if<ColorPictureArt>(&art.art)) {
+    return RenderColorArtPicture(colored->art, colored->mode, glyphs, format.inverted, format.cell_scale);
+  }
+  const std::optional<GreyPicture> grey =
+      RenderArtPicture(std::get<PictureText>(art.art).glyphs, glyphs, format.inverted, format.cell_scale);
+  if (!grey) return std::nullopt;
+  RgbPicture picture{grey->width, grey->height, std::vector<std::uint8_t>(grey->pixels.size() * 3)};
+  for (std::size_t i = 0; i < grey->pixels.size(); ++i) std::fill_n(&picture.pixels[3 * i], 3, grey->pixels[i]);
+  return picture;
 }
 
 const char* FormatExtension(OutputFormat format) {

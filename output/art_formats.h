@@ -8,6 +8,7 @@
 #include "engine/art_conversion.h"
 #include "engine/glyph_list.h"
 #include "engine/picture_conversion.h"
+#include "output/png_writer.h"
 #include "output/text_encoding.h"
 
 enum class OutputFormat { kText, kHtml, kPng };
@@ -32,6 +33,10 @@ std::optional<ArtBytes> FormatColorArt(const ColorPictureArt& art, const ArtForm
                                        const GlyphList& glyphs, const std::string& title, std::string& error);
 std::optional<ArtBytes> FormatPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphList& glyphs,
                                          const std::string& title, std::string& error);
+
+// The art drawn as --format png draws it, as red, green and blue pixels
+// (black and white art too); nothing on the terms of RenderArtPicture.
+std::optional<RgbPicture> DrawPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphList& glyphs);
 
 // The content of the <pre> of the art's HTML page, escaped: the frames of
 // an animated page are each one such.

@@ -59,6 +59,8 @@ python3 "$doc_commands" script example > "$root/root/example-commands.sh"
 cp "$samples/testorig.jpg" "$root/root/examples/photo.jpg"
 cp "$samples/testimgint.jpg" "$root/root/examples/second.jpg"
 cp "$GW_REPO/docs/images/rose-and-art.png" "$root/root/examples/photo.png"
+# The moving picture of the examples, made here: the root has no ffmpeg.
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x90:rate=5:duration=1 "$root/root/examples/clip.gif"
 in_root '
   apt-get update -q > /dev/null
   (cd glyphwright && bash ../package-commands.sh) > package.log 2>&1 ||

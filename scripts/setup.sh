@@ -30,6 +30,8 @@ native_packages=(
   # Moving pictures: FFmpeg's libraries read video, GIF and APNG frames,
   # libwebpdemux animated WebP (FFmpeg 5.1 reads only still WebP)
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libwebp-dev
+  # giflib writes animated GIFs (--format gif)
+  libgif-dev
 )
 
 packages=(

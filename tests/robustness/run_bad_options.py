@@ -56,7 +56,7 @@ CASES = [
     ("masks symbols and chars", ["masks", "--symbols", "ascii", "--chars", "a"], 2, "exclude each other"),
     ("encoding unknown", ["convert", "--encoding", "latin1", "PIC"], 2, "--encoding must be one of"),
     ("newline unknown", ["convert", "--newline", "cr", "PIC"], 2, "--newline must be one of"),
-    ("format unknown", ["convert", "--format", "gif", "PIC"], 2, "--format must be one of"),
+    ("format unknown", ["convert", "--format", "jpeg", "PIC"], 2, "--format must be one of"),
     ("cell scale without png", ["convert", "--cell-scale", "2", "PIC"], 2, "--cell-scale needs --format png"),
     ("cell scale zero", ["convert", "--format", "png", "--cell-scale", "0", "--output", "OUT", "PIC"], 2, "--cell-scale must be"),
     ("cell scale too large", ["convert", "--format", "png", "--cell-scale", "17", "--output", "OUT", "PIC"], 2, "--cell-scale must be"),
@@ -99,6 +99,12 @@ NATIVE_CASES = [
     ("chars the face lacks, masks", ["masks", "--chars", "\u6f22"], 2, "no glyph for U+6F22"),
 ]
 
+# The Windows build writes no animations.
+WINDOWS_CASES = [
+    (f"format {kind} on Windows", ["convert", "--format", kind, "PIC"], 2, f"--format {kind} is not available")
+    for kind in ("cast", "gif")
+]
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -136,7 +142,7 @@ def main():
     env["UBSAN_OPTIONS"] = "exitcode=87:" + env.get("UBSAN_OPTIONS", "")
     before = sorted(p.relative_to(work) for p in work.rglob("*"))
     failed = 0
-    cases = CASES + (NATIVE_CASES if native else [])
+    cases = CASES + (NATIVE_CASES if native else WINDOWS_CASES)
     for name, arguments, code, expected in cases:
         command = [words.get(a, a) for a in arguments]
         prefix = [] if native else [args.wine_run]

@@ -3,8 +3,9 @@
 animation it writes equals the still conversion of that frame (the frame
 written out by `pixels --frame N`, then converted as a still), for GIF, APNG,
 WebP and two video codecs made here by ffmpeg; the asciicast recording read
-back by an independent terminal emulator (pyte); bad files give one line,
-exit 1 and no file.
+back by an independent terminal emulator (pyte); the animated GIF's frames
+decoded by ffmpeg equal each frame's PNG drawing, with the frames' delays and
+the loop count asked for; bad files give one line, exit 1 and no file.
 
 usage: check_animations.py --cli PROGRAM --work DIR   (exit 77: no ffmpeg)
 """
@@ -68,6 +69,84 @@ def replay_cast(path):
         shown.append((time, [[(c.data, c.fg, c.bg) for c in (screen.buffer[y][x] for x in range(header["width"]))]
                              for y in range(header["height"])]))
     return header, shown
+
+
+def gif_timing(data):
+    """A GIF's delay for each image (hundredths) and its NETSCAPE2.0 loop value (None without)."""
+    def skip_table(flags, pos):
+        return pos + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
+
+    def sub_blocks(pos):
+        blocks = []
+        while data[pos]:
+            blocks.append(data[pos + 1:pos + 1 + data[pos]])
+            pos += 1 + data[pos]
+        return blocks, pos + 1
+
+    assert data[:6] == b"GIF89a", data[:6]
+    pos = skip_table(data[10], 13)
+    delays, loop, delay = [], None, 0
+    while data[pos] != 0x3B:
+        if data[pos] == 0x21:
+            label = data[pos + 1]
+            blocks, pos = sub_blocks(pos + 2)
+            if label == 0xF9:
+                delay = blocks[0][1] | blocks[0][2] << 8
+            elif label == 0xFF and blocks[0] == b"NETSCAPE2.0":
+                loop = blocks[1][1] | blocks[1][2] << 8
+        elif data[pos] == 0x2C:
+            _, pos = sub_blocks(skip_table(data[pos + 9], pos + 10) + 1)
+            delays.append(delay)
+        else:
+            raise ValueError(f"unknown GIF block {data[pos]:#x} at {pos}")
+    return delays, loop
+
+
+def rgb_frames(path):
+    """Each frame of a picture file as ffmpeg decodes it: RGB bytes."""
+    probe = run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
+                 "-of", "csv=p=0", path])
+    width, height = map(int, probe.out.decode().split(",")[:2])
+    out = run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-vsync", "passthrough", "-f", "rawvideo",
+               "-pix_fmt", "rgb24", "-"]).out
+    size = width * height * 3
+    return [out[i:i + size] for i in range(0, len(out), size)]
+
+
+def check_gif(cli, work, clip, name, count, period):
+    """--format gif against --frames N-N --format png, in three color modes."""
+    # Truecolor at 40 columns has more than 256 colors a frame: a palette by median cut.
+    for mode, size, exact in [("none", 12, True), ("256", 12, True), ("truecolor", 40, False)]:
+        options = ["--columns", size, "--color", mode]
+        gif = work / f"{name}-{mode}.gif"
+        ran = run([cli, "convert", *options, "--format", "gif", "--output", gif, clip])
+        check(ran.code == 0 and gif.exists(), f"{name}: --format gif --color {mode}: {ran.err!r}")
+        if not gif.exists():
+            continue
+        delays, loop = gif_timing(gif.read_bytes())
+        frames = rgb_frames(gif)
+        check(len(frames) == len(delays), f"{name} {mode}: {len(frames)} frames decoded of {len(delays)}")
+        # A frame the same as the one before lengthens it: each GIF frame
+        # starts at a source frame's time and the whole lasts as long.
+        step = round(period * 100)
+        check(sum(delays) == count * step and all(d % step == 0 for d in delays),
+              f"{name} {mode}: GIF delays {delays}")
+        start = 0
+        for frame, delay in zip(frames, delays):
+            n = start // step
+            start += delay
+            png = work / f"{name}-{mode}-{n}.png"
+            run([cli, "convert", *options, "--frames", f"{n}-{n}", "--format", "png", "--output", png, clip])
+            drawn = rgb_frames(png)[0]
+            if exact:
+                check(frame == drawn, f"{name} {mode}: GIF frame of source frame {n} differs from its PNG drawing")
+            else:
+                # Measured: 5 to 7 on average, 50 at most (median cut to 256 of about 900 colors).
+                off = [abs(a - b) for a, b in zip(frame, drawn)]
+                mean = sum(off) / max(1, len(off))
+                check(len(frame) == len(drawn) and mean < 8 and max(off) < 64,
+                      f"{name} {mode}: frame {n} off its PNG drawing by {mean:.2f} on average, {max(off)} at most")
+    return loop
 
 
 def main():
@@ -154,6 +233,16 @@ def main():
                 expected = screen_of(still, header["width"], header["height"])
                 check(screen == expected, f"{name}: cast frame {n} differs from its still")
 
+        if name in ("clip.gif", "h264.mp4"):
+            loop = check_gif(cli, work, clip, Path(name).stem, count, period)
+            # The file's loops: for ever in the GIF (0), once in the video (no extension).
+            check(loop == (0 if name == "clip.gif" else None), f"{name}: GIF loop value {loop}")
+
+    # --loop N: played N times, N - 1 more after the first.
+    looped = work / "looped.gif"
+    run([cli, "convert", "--columns", "12", "--loop", "3", "--format", "gif", "--output", looped, work / "h264.mp4"])
+    check(looped.exists() and gif_timing(looped.read_bytes())[1] == 2, "--loop 3: GIF loop value is not 2")
+
     # The first frame, exactly, to a file or a pipe without the new options.
     gif = work / "clip.gif"
     first = run([cli, "convert", *size, work / "clip-gif-0.ppm"]).out
@@ -168,18 +257,23 @@ def main():
     (work / "huge.gif").write_bytes(bytes(huge))
     (work / "noise.bin").write_bytes(b"\x5a" * 4096)
     for bad in ["truncated.mp4", "sound.wav", "huge.gif", "noise.bin"]:
-        out = work / "bad" / (bad + ".cast")
-        out.parent.mkdir(exist_ok=True)
-        ran = run([cli, "convert", "--format", "cast", "--output", out, work / bad])
-        lines = ran.err.decode(errors="replace").splitlines()
-        check(ran.code == 1 and len(lines) == 1, f"{bad}: exit {ran.code}, {lines}")
-        check(list(out.parent.iterdir()) == [], f"{bad}: left {list(out.parent.iterdir())}")
-    ran = run([cli, "convert", "--format", "cast", "--output", work / "bad" / "still.cast", work / "clip-gif-0.ppm"])
-    check(ran.code == 1 and b"not a moving picture" in ran.err, f"a still as --format cast: {ran.err!r}")
+        for kind in ["cast", "gif"]:
+            out = work / "bad" / f"{bad}.{kind}"
+            out.parent.mkdir(exist_ok=True)
+            ran = run([cli, "convert", "--format", kind, "--output", out, work / bad])
+            lines = ran.err.decode(errors="replace").splitlines()
+            check(ran.code == 1 and len(lines) == 1, f"{bad} as {kind}: exit {ran.code}, {lines}")
+            check(list(out.parent.iterdir()) == [], f"{bad} as {kind}: left {list(out.parent.iterdir())}")
+    for kind in ["cast", "gif"]:
+        ran = run([cli, "convert", "--format", kind, "--output", work / "bad" / f"still.{kind}", work / "clip-gif-0.ppm"])
+        check(ran.code == 1 and f"not a moving picture: --format {kind}".encode() in ran.err,
+              f"a still as --format {kind}: {ran.err!r}")
 
     for bad, says in [(["--frames", "3-1"], b"before the first"), (["--loop", "0"], b"--loop"),
                       (["--speed", "0"], b"--speed"), (["--frames", "all"], b"--output-dir"),
-                      (["--start", "-1"], b"--start"), (["--format", "cast", "--encoding", "cp1252"], b"--encoding")]:
+                      (["--start", "-1"], b"--start"), (["--format", "cast", "--encoding", "cp1252"], b"--encoding"),
+                      (["--format", "gif", "--newline", "crlf"], b"--newline"),
+                      (["--format", "gif", "--frames", "all", "--output-dir", work / "none"], b"--frames all")]:
         ran = run([cli, "convert", *bad, gif])
         check(ran.code == 2 and says in ran.err, f"{bad}: exit {ran.code}, {ran.err!r}")
 

@@ -13,7 +13,7 @@
 
 Kinds that run: `package` (build the Debian package, install it, install into
 ~/.local), `example` (the console program's examples, `glyphwright-cli` from
-PATH, in DIR with photo.jpg, photo.png and a second JPEG). The other kinds say
+PATH, in DIR with photo.jpg, photo.png, a second JPEG and clip.gif). The other kinds say
 which stage of scripts/test.sh runs the command (or its parts) and where, or
 that it runs by hand and when it last did. A command is a line of a ```sh
 block (a line ending in a backslash continues); comments are kept, as bash
@@ -177,12 +177,19 @@ def list_commands():
     return 0
 
 
+def make_clip(path):
+    """The moving picture of the examples: an animated GIF ffmpeg makes."""
+    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc2=size=160x90:rate=5:duration=1", str(path)], check=True)
+
+
 def prepare_examples(work):
-    """photo.jpg, photo.png and another JPEG for the examples' *.jpg."""
+    """photo.jpg, photo.png, another JPEG for the examples' *.jpg and clip.gif."""
     sources = REPO / "build" / "deps" / "src" / "libjpeg-turbo" / "testimages"
     shutil.copy(sources / "testorig.jpg", work / "photo.jpg")
     shutil.copy(sources / "testimgint.jpg", work / "second.jpg")
     shutil.copy(REPO / "docs" / "images" / "rose-and-art.png", work / "photo.png")
+    make_clip(work / "clip.gif")
 
 
 def run(kind, work):
