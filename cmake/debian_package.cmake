@@ -53,11 +53,12 @@ set(CPACK_DEBIAN_CLI_DESCRIPTION
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libglyphwright1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS ${gw_opened_libraries})
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_RECOMMENDS ${gw_face_libraries})
+# Moving pictures only where a caller reads them (gw_frames): recommended.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_RECOMMENDS "${gw_face_libraries}, ${gw_moving_libraries}")
 # A shlibs file for the packages built on it, and ldconfig run on install.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
-    "library turning pictures into text art by matching glyph shapes\nThe engine of glyphwright-cli as a C library: glyph sets, conversion\noptions, pictures from files or memory, caller pixels, art cells and the\ntext, ANSI, HTML and PNG formats.")
+    "library turning pictures into text art by matching glyph shapes\nThe engine of glyphwright-cli as a C library: glyph sets, conversion\noptions, pictures from files or memory, caller pixels, moving pictures\nframe by frame, art cells and the text, ANSI, HTML and PNG formats.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libglyphwright-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

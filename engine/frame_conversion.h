@@ -10,6 +10,7 @@
 #include "engine/glyph_list.h"
 #include "engine/glyph_matcher.h"
 #include "engine/picture_conversion.h"
+#include "imaging/picture_source.h"
 #include "imaging/pixel_buffer.h"
 
 class FrameConversion {
@@ -20,6 +21,9 @@ class FrameConversion {
 
   // The art of one frame; nothing, with `error` set, as ConvertPictureArt.
   std::optional<PictureArt> Convert(const PixelBuffer& frame, std::string& error);
+  // The same for a frame read through a source of its own (one that reports
+  // progress or can stop the reading).
+  std::optional<PictureArt> Convert(PictureSource& frame, std::string& error);
 
   // A new size for the frames from here on (a terminal resized); the
   // automatic threshold is kept.

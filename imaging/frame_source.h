@@ -38,6 +38,9 @@ class FrameSource {
   virtual bool Seek(double seconds, std::string& error) = 0;
 };
 
+// Whether this build reads moving pictures at all (the Windows build does not).
+bool ReadsMovingPictures();
+
 // Whether the file at `path` is a moving picture: an image file of more than
 // one frame, or a file with a video stream. Reads no more than it must.
 bool IsMovingPicture(const std::string& path);

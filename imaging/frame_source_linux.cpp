@@ -530,6 +530,8 @@ bool IsPictureDemuxer(const char* name) {
 
 }  // namespace
 
+bool ReadsMovingPictures() { return true; }
+
 bool IsMovingPicture(const std::string& path) {
   if (const auto header = HeaderOf(path)) return header->moving;
   if (IsStillFile(path)) return false;

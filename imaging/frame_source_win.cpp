@@ -2,6 +2,8 @@
 // as its first frame by the still loaders.
 #include "imaging/frame_source.h"
 
+bool ReadsMovingPictures() { return false; }
+
 bool IsMovingPicture(const std::string&) { return false; }
 
 std::unique_ptr<FrameSource> OpenFrames(const std::string&, std::string& error) {

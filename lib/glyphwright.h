@@ -61,6 +61,8 @@ typedef enum gw_status {
   GW_CANCELLED = 9,           /* the progress callback asked to stop */
   GW_ERROR_OUT_OF_MEMORY = 10,
   GW_ERROR_INTERNAL = 11,     /* a fault of the library itself */
+  GW_END = 12,                /* gw_frames_next: the file has no frames left */
+  GW_ERROR_UNSUPPORTED = 13,  /* this build cannot do it (moving pictures on Windows) */
   GW_STATUS_MAX_ = 0x7FFFFFFF /* keeps every enumeration int-sized */
 } gw_status;
 
@@ -242,6 +244,40 @@ GW_API void gw_bytes_free(gw_bytes* bytes); /* frees data and empties the record
 GW_API gw_status gw_art_format(gw_art* art, gw_format format, gw_encoding encoding, gw_newline newline,
                                int cell_scale, const char* title, gw_bytes* out);
 GW_API const char* gw_art_message(const gw_art* art);
+
+/* ---- Frames: moving pictures, converted a frame at a time ---------------
+ * Animated GIF, PNG and WebP files and video files, each frame whole as it is
+ * shown, read one at a time: memory does not grow with the file's length. A
+ * still picture opens as one frame. Builds for Windows read no moving
+ * pictures: gw_frames_open returns GW_ERROR_UNSUPPORTED there.
+ * Threads: every call on a gw_frames needs it alone. */
+typedef struct gw_frames gw_frames;
+
+GW_API gw_status gw_frames_new(gw_frames** out);
+GW_API void gw_frames_free(gw_frames* frames);
+/* Opens the file (read as the frames are asked for), replacing what was
+ * open. GW_ERROR_FILE, GW_ERROR_PICTURE (no video in it, a damaged file),
+ * GW_ERROR_UNSUPPORTED. */
+GW_API gw_status gw_frames_open(gw_frames* frames, const char* path);
+/* The frames' size in pixels. GW_ERROR_STATE when nothing is open. */
+GW_API gw_status gw_frames_size(const gw_frames* frames, int* width, int* height);
+/* The file's length in seconds (negative when it does not say), and how
+ * often it asks to be played: 0 for ever, 1 once (videos), N times.
+ * GW_ERROR_STATE when nothing is open. */
+GW_API gw_status gw_frames_timing(const gw_frames* frames, double* duration, int* loop_count);
+/* Converts the next frame into `art`, as gw_art_convert_pixels converts a
+ * still of the same pixels, except that an automatic threshold is taken from
+ * the first frame converted since opening and kept for the rest (the art does
+ * not flicker). `time` gets when the frame is shown, in seconds from the
+ * start, and `duration` how long it stays; either may be null. Glyphs and
+ * options are only read and may differ from frame to frame. The art's
+ * progress callback hears each frame's conversion; cancelled, the frame is
+ * passed over. GW_END after the last frame (the art then holds none),
+ * GW_ERROR_STATE when nothing is open, GW_ERROR_PICTURE when the file fails
+ * part way (the frames before it were good; GW_END follows), GW_CANCELLED. */
+GW_API gw_status gw_frames_next(gw_frames* frames, gw_art* art, const gw_glyphs* glyphs, const gw_options* options,
+                                double* time, double* duration);
+GW_API const char* gw_frames_message(const gw_frames* frames);
 
 #ifdef __cplusplus
 }

@@ -15,6 +15,7 @@
 #include "engine/picture_conversion.h"
 #include "engine/symbol_glyphs.h"
 #include "engine/symbol_sets.h"
+#include "imaging/frame_source.h"
 #include "lib/glyphwright.h"
 
 // Glyphs and their matcher, made together and read-only afterwards, so that
@@ -55,5 +56,13 @@ struct gw_art {
   bool inverted = false;                   // light ink on a dark ground: the page's and the picture's colors
   gw_progress_fn progress = nullptr;
   void* progress_user = nullptr;
+  std::string message;
+};
+
+struct gw_frames {
+  std::unique_ptr<FrameSource> source;  // null when nothing is open
+  MovingFrame frame;                    // the last frame read, its buffer reused
+  std::optional<int> kept_threshold;    // the automatic threshold of the first frame converted
+  bool ended = false;                   // the end, or a failure, was reported
   std::string message;
 };

@@ -1,11 +1,10 @@
 // Pictures from files or from a file's bytes, decoded by the programs' own
 // decoders at each conversion.
-#include <cstdio>
 #include <mutex>
 
 #include "imaging/decoder_registry.h"
-#include "imaging/file_handle.h"
 #include "lib/call_guard.h"
+#include "lib/file_opening.h"
 #include "lib/library_objects.h"
 #include "lib/picture_opening.h"
 
@@ -41,11 +40,7 @@ void gw_picture_free(gw_picture* picture) { delete picture; }
 gw_status gw_picture_load_file(gw_picture* picture, const char* path) {
   return Guarded(picture, [&](gw_picture& self) {
     self.loaded = false;
-    if (!path) return Failed(&self, GW_ERROR_NULL, "no file name given");
-    if (!*path) return Failed(&self, GW_ERROR_FILE, "an empty file name was given");
-    if (!FileHandle(std::fopen(path, "rb"))) {
-      return Failed(&self, GW_ERROR_FILE, "cannot open '" + std::string(path) + "'");
-    }
+    if (const gw_status status = CheckFileOpens(self, path); status != GW_OK) return status;
     self.bytes.clear();
     self.path = path;
     return ReadHeader(self, "'" + self.path + "'");

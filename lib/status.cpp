@@ -32,6 +32,10 @@ const char* gw_status_message(gw_status status) {
       return "out of memory";
     case GW_ERROR_INTERNAL:
       return "internal error";
+    case GW_END:
+      return "no frames are left";
+    case GW_ERROR_UNSUPPORTED:
+      return "this build cannot do that";
     case GW_STATUS_MAX_:
       break;
   }

@@ -10,32 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "lib/glyphwright.h"
+#include "library_handles.h"
 #include "output/png_writer.h"
 
 namespace {
-
-// The objects of one conversion, freed together.
-struct Handles {
-  Handles() {
-    EXPECT_EQ(gw_glyphs_new(&glyphs), GW_OK);
-    EXPECT_EQ(gw_options_new(&options), GW_OK);
-    EXPECT_EQ(gw_picture_new(&picture), GW_OK);
-    EXPECT_EQ(gw_art_new(&art), GW_OK);
-  }
-  ~Handles() {
-    gw_art_free(art);
-    gw_picture_free(picture);
-    gw_options_free(options);
-    gw_glyphs_free(glyphs);
-  }
-  Handles(const Handles&) = delete;
-  Handles& operator=(const Handles&) = delete;
-  gw_glyphs* glyphs = nullptr;
-  gw_options* options = nullptr;
-  gw_picture* picture = nullptr;
-  gw_art* art = nullptr;
-};
 
 // A test picture: a dark disc on white, with a red band, as RGB rows.
 std::vector<std::uint8_t> DiscRgb(int width, int height) {

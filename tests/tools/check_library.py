@@ -7,9 +7,11 @@ check_library.py same-bytes --example PROGRAM --cli PROGRAM --work DIR
     format, color mode and cell kind, sizes, the ink rule, symbol sets,
     encodings, and pictures read by each of the native loaders (PNG and JPEG
     by the project's decoders, GIF by the image library).
-check_library.py doc-example --library LIBRARY --work DIR
-    The C of docs/library.md, built against the library and run on a photo:
-    it must write text art.
+check_library.py doc-example --library LIBRARY --work DIR [--cli PROGRAM]
+    The C of docs/library.md, built against the library: the first example
+    run on a photo must write text art; with --cli, the frames example run
+    on a clip must give each frame as `glyphwright-cli convert --frames all
+    --output-dir` writes it (a build that reads moving pictures).
 check_library.py exports --library LIBRARY
     `nm -D` shows only gw_ symbols defined (and the version node).
 """
@@ -87,29 +89,75 @@ def same_bytes(args):
     return 1 if failures else 0
 
 
+def build_block(block, name, work, library):
+    """One C block of docs/library.md as a program's body, built against the library."""
+    (work / f"{name}.c").write_text("#include <stdio.h>\n#include <glyphwright.h>\nint main(void) {\n"
+                                    + block + "return 0;\n}\n")
+    # A library built with the sanitizers needs them in the program too.
+    symbols = subprocess.run(["nm", "-D", "--undefined-only", library], capture_output=True, text=True).stdout
+    sanitizers = ["-fsanitize=address,undefined"] if "__asan_init" in symbols else []
+    built = run(["cc", "-std=c99", "-Wall", "-Werror", *sanitizers, "-I", REPO / "lib", "-o", work / name,
+                 work / f"{name}.c", library])
+    if built.code != 0:
+        print(f"FAIL: the example {name} of docs/library.md does not build:\n{built.err.decode(errors='replace')}")
+        return None
+    return work / name
+
+
+def frames_as_the_cli_writes_them(program, cli, work, env):
+    """The frames example against `convert --frames all --output-dir`: the
+    same text for each frame, the automatic threshold kept from the first."""
+    made = run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x200:rate=5:duration=1",
+                "-vf", "fade=out:0:5", work / "clip.gif"])
+    if made.code != 0:
+        sys.exit(f"ffmpeg could not make clip.gif: {made.err.decode(errors='replace')}")
+    ran = run([program], cwd=work, env=env)
+    frames = ran.out.decode("utf-8").split("\f")[1:]
+    texts = ["".join(f.splitlines(keepends=True)[1:]) for f in frames]
+    out_dir = work / "frames"
+    if out_dir.exists():
+        for old in out_dir.iterdir():
+            old.unlink()
+    written = run([cli, "convert", work / "clip.gif", "--frames", "all", "--output-dir", out_dir, "--columns", "80",
+                   "--threshold", "auto", "--quiet"], env=env)
+    files = sorted(out_dir.glob("*.txt")) if out_dir.exists() else []
+    expected = [f.read_text(encoding="utf-8") for f in files]
+    if ran.code != 0 or written.code != 0 or len(texts) != 5 or texts != expected:
+        print(f"FAIL: {len(texts)} frames from the example (exit {ran.code}: {ran.err.decode(errors='replace')}), "
+              f"{len(expected)} files from the console program (exit {written.code}: "
+              f"{written.err.decode(errors='replace')}); "
+              f"{sum(a != b for a, b in zip(texts, expected))} differ")
+        return 1
+    times = [f.splitlines()[0] for f in frames]
+    if times[:2] != ["0.000 0.200", "0.200 0.200"]:
+        print(f"FAIL: the frames' times and durations are {times}")
+        return 1
+    print(f"ok: {len(texts)} frames as the console program writes them")
+    return 0
+
+
 def doc_example(args):
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
     text = (REPO / "docs" / "library.md").read_text(encoding="utf-8")
-    block = text.split("```c\n", 1)[1].split("```", 1)[0]
-    (work / "doc_example.c").write_text("#include <stdio.h>\n#include <glyphwright.h>\nint main(void) {\n"
-                                        + block + "return 0;\n}\n")
+    blocks = [part.split("```", 1)[0] for part in text.split("```c\n")[1:]]
     library = Path(args.library).resolve()
-    # A library built with the sanitizers needs them in the program too.
-    symbols = subprocess.run(["nm", "-D", "--undefined-only", library], capture_output=True, text=True).stdout
-    sanitizers = ["-fsanitize=address,undefined"] if "__asan_init" in symbols else []
-    built = run(["cc", "-std=c99", "-Wall", "-Werror", *sanitizers, "-I", REPO / "lib", "-o", work / "doc_example",
-                 work / "doc_example.c", library])
-    if built.code != 0:
-        print(f"FAIL: the example of docs/library.md does not build:\n{built.err.decode(errors='replace')}")
+    env = {"LD_LIBRARY_PATH": str(library.parent)}
+    picture = build_block(blocks[0], "doc_example", work, library)
+    if not picture:
         return 1
     make_pictures(work)
-    ran = run([work / "doc_example"], cwd=work, env={"LD_LIBRARY_PATH": str(library.parent)})
+    ran = run([picture], cwd=work, env=env)
     rows = ran.out.decode("utf-8", errors="replace").splitlines()
     if ran.code != 0 or len(rows) < 10 or any(len(row) != 80 for row in rows):
         print(f"FAIL: exit code {ran.code}, {len(rows)} rows: {ran.err.decode(errors='replace')}")
         return 1
     print(f"ok: {len(rows)} rows of 80 characters")
+    if args.cli:
+        frames = build_block(blocks[1], "doc_frames", work, library)
+        if not frames:
+            return 1
+        return frames_as_the_cli_writes_them(frames, args.cli, work, env)
     return 0
 
 
@@ -135,6 +183,7 @@ def main():
     documented = modes.add_parser("doc-example")
     documented.add_argument("--library", required=True)
     documented.add_argument("--work", required=True)
+    documented.add_argument("--cli", help="also the frames example against this console program")
     exported = modes.add_parser("exports")
     exported.add_argument("--library", required=True)
     args = parser.parse_args()
