@@ -22,6 +22,7 @@ except ImportError as missing:
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import motion_steadiness as steadiness  # noqa: E402
 from art_score import ArtError  # noqa: E402
+from art_score_test import masks_text, small_table  # noqa: E402 ('#' all ink, 'L' the left half)
 
 ESC = "\x1b["
 
@@ -79,7 +80,7 @@ class TallyTest(unittest.TestCase):
                 tally = steadiness.Tally()
                 one = steadiness.ArtCells(first)
                 tally.add(one, still, None, 4)
-                tally.add(steadiness.ArtCells(second), after, (one, still), 4)
+                tally.add(steadiness.ArtCells(second), after, (one, still, None), 4)
                 self.assertEqual(tally.line(), "frames=2 grid=2x1 art=%.3f picture=%.3f flicker=%.3f "
                                  "flicker_glyphs=%.3f" % (art, picture, flicker, glyphs))
 
@@ -91,7 +92,7 @@ class TallyTest(unittest.TestCase):
         previous = None
         for art, frame in zip(arts, frames):
             tally.add(art, frame, previous, 4)
-            previous = (art, frame)
+            previous = (art, frame, None)
         self.assertEqual(tally.line(), "frames=3 grid=2x1 art=50.000 picture=25.000 flicker=33.333 flicker_glyphs=33.333")
 
     def test_a_frame_of_another_grid(self):
@@ -99,7 +100,29 @@ class TallyTest(unittest.TestCase):
         first = steadiness.ArtCells("ab")
         tally.add(first, pixels(0, 0), None, 4)
         with self.assertRaisesRegex(ArtError, "frame 2 is 3 x 1 cells, the first 2 x 1"):
-            tally.add(steadiness.ArtCells("abc"), pixels(0, 0, 0), (first, pixels(0, 0)), 4)
+            tally.add(steadiness.ArtCells("abc"), pixels(0, 0, 0), (first, pixels(0, 0), None), 4)
+
+    def test_what_is_seen_when_drawn(self):
+        # '#' all ink, 'L' the left half; the picture still throughout.
+        masks = {"#": np.ones((13, 8), dtype=bool), "L": np.zeros((13, 8), dtype=bool)}
+        masks["L"][:, :4] = True
+        grey = ESC + "38;2;100;100;100;48;2;%d;%d;%dm"
+        cases = [  # (what, art before, art after, drawn flicker %)
+            ("a background one step away", grey % (100, 100, 100) + "L", grey % (101, 101, 101) + "L", 0),
+            ("a background far away", grey % (100, 100, 100) + "L", grey % (200, 200, 200) + "L", 100),
+            ("another glyph, both colours nearly one", grey % (102, 102, 102) + "#", grey % (102, 102, 102) + "L", 0),
+            ("another glyph, black on white", "#", "L", 100),
+            ("a glyph drawn the same in reverse video", ESC + "7m#", ESC + "7m#", 0),
+        ]
+        still = pixels(100)
+        for what, first, second, drawn in cases:
+            with self.subTest(what):
+                tally = steadiness.Tally()
+                arts = [steadiness.ArtCells(text) for text in (first, second)]
+                drawings = [steadiness.draw_art(art.cells, masks, steadiness.WHITE) for art in arts]
+                tally.add(arts[0], still, None, 4, drawings[0])
+                tally.add(arts[1], still, (arts[0], still, drawings[0]), 4, drawings[1])
+                self.assertTrue(tally.line().endswith(" flicker_drawn=%.3f" % drawn), tally.line())
 
 
 @unittest.skipUnless(shutil.which("ffmpeg") and shutil.which("ffprobe"), "needs ffmpeg and ffprobe")
@@ -122,18 +145,22 @@ class CommandTest(unittest.TestCase):
             with open(os.path.join(self.art, name), "w", encoding="utf-8") as f:
                 f.write(text + "\n")
 
-    def run_tool(self):
+    def run_tool(self, *options):
         out, err = io.StringIO(), io.StringIO()
         with redirect_stdout(out), redirect_stderr(err):
-            status = steadiness.main(["--clip", self.clip, "--frames", self.art])
+            status = steadiness.main(["--clip", self.clip, "--frames", self.art, *options])
         return status, out.getvalue(), err.getvalue()
 
     def test_frames_in_the_order_of_their_numbers(self):
         # frame-10 is the last: read in the order of the names' characters it would come second, and the still
         # right cell's change would land on the pair where the left cell moved.
-        self.write_art([("frame-1.txt", "ab"), ("frame-2.txt", "xb"), ("frame-10.txt", "xy")])
-        self.assertEqual(self.run_tool(), (0, "frames=3 grid=2x1 art=50.000 picture=25.000 flicker=33.333 "
-                                              "flicker_glyphs=33.333\n", ""))
+        self.write_art([("frame-1.txt", "##"), ("frame-2.txt", "L#"), ("frame-10.txt", "LL")])
+        masks = os.path.join(self.folder.name, "masks.txt")
+        with open(masks, "w", encoding="ascii") as f:
+            f.write(masks_text(small_table))
+        shares = "frames=3 grid=2x1 art=50.000 picture=25.000 flicker=33.333 flicker_glyphs=33.333"
+        self.assertEqual(self.run_tool(), (0, shares + "\n", ""))
+        self.assertEqual(self.run_tool("--masks", masks), (0, shares + " flicker_drawn=33.333\n", ""))
 
     def test_art_and_clip_of_different_lengths(self):
         for names, message in [(["1", "2"], "2 art files, but the clip has 3 frames"),

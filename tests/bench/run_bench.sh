@@ -740,20 +740,24 @@ motion_speed "testsrc2.gif (640 x 360, 10 fps, 6 s) at 160 x $gif_rows" "$CLIPS/
 steady=$CLIPS/still-720p.mp4
 echo "  Steadiness: still-720p.mp4 (the photo still at 1280 x 720, a 48 x 48 square moving over it; $(frames_of "$steady") frames)"
 echo "    at --columns 160, every frame written (--frames all --output-dir), read by tests/bench/motion_steadiness.py:"
-echo "    shares of cells between consecutive frames; a cell's picture changed: mean absolute change of its pixels above 4 of 255"
-printf '    | %-48s | %-12s | %-15s | %-8s | %-16s |\n' "mode" "art changed" "picture changed" "flicker" "flicker, glyphs"
-echo "    | --- | --- | --- | --- | --- |"
+echo "    shares of cells between consecutive frames; a cell's picture (or its drawing) changed: mean absolute change of its"
+echo "    pixels above 4 of 255; its art changed: another glyph or colour, by however little. Flicker: art changed where the"
+echo "    picture did not, of those cells (goal: under 1 %), counting any change, glyphs alone, and changes seen when drawn"
+"$NATIVE_CLI" masks > "$WORK/native-masks.txt"
+printf '    | %-42s | %-11s | %-15s | %-8s | %-15s | %-14s |\n' "mode" "art changed" "picture changed" "flicker" "flicker, glyphs" "flicker, drawn"
+echo "    | --- | --- | --- | --- | --- | --- |"
 for mode in "${STEADY_MODES[@]}"; do
   label=${mode%%|*}
   read -r -a options <<< "${mode#*|}"
   rm -rf "$WORK/steady"
   our_motion "steadiness, $label" --columns 160 "${options[@]}" --frames all --output-dir "$WORK/steady" "$steady" || continue
-  line=$(/usr/bin/python3 "$GW_REPO/tests/bench/motion_steadiness.py" --clip "$steady" --frames "$WORK/steady") ||
-    gw_die "motion_steadiness.py failed on $label"
-  read -r art picture flicker glyphs < <(sed -E 's/.* art=([^ ]+) picture=([^ ]+) flicker=([^ ]+) flicker_glyphs=([^ ]+)$/\1 \2 \3 \4/' <<< "$line")
-  printf '    | %-48s | %10s %% | %13s %% | %6s %% | %14s %% |\n' "$label" "$art" "$picture" "$flicker" "$glyphs"
-  figure 15 "steadiness, still camera, $label: cells changed in the art / in the picture; flicker (of the still cells; goal < 1 %), in glyphs alone" \
-    "$art % / $picture %; $flicker %, $glyphs %"
+  line=$(/usr/bin/python3 "$GW_REPO/tests/bench/motion_steadiness.py" --clip "$steady" --frames "$WORK/steady" \
+    --masks "$WORK/native-masks.txt") || gw_die "motion_steadiness.py failed on $label"
+  read -r art picture flicker glyphs drawn < <(sed -E \
+    's/.* art=([^ ]+) picture=([^ ]+) flicker=([^ ]+) flicker_glyphs=([^ ]+) flicker_drawn=([^ ]+)$/\1 \2 \3 \4 \5/' <<< "$line")
+  printf '    | %-42s | %9s %% | %13s %% | %6s %% | %13s %% | %12s %% |\n' "$label" "$art" "$picture" "$flicker" "$glyphs" "$drawn"
+  figure 15 "steadiness, still camera, $label: cells changed in the art / in the picture; flicker (of the still cells; goal < 1 %): any change, glyphs alone, seen when drawn" \
+    "$art % / $picture %; $flicker %, $glyphs %, $drawn %"
 done
 rm -rf "$WORK/steady"
 
