@@ -15,6 +15,11 @@ std::string Canonical(const std::string& path) {
   return (error ? fs::path(path) : canonical).lexically_normal().string();
 }
 
+// An animation's own, else the format's.
+std::string ResultExtension(const ConvertOptions& options) {
+  return options.motion.export_format == MotionExport::kCast ? "cast" : FormatExtension(options.format);
+}
+
 }  // namespace
 
 std::string PlanDestinations(const ConvertOptions& options, std::vector<std::string>& destinations) {
@@ -28,7 +33,7 @@ std::string PlanDestinations(const ConvertOptions& options, std::vector<std::str
     }
     for (const std::string& picture : options.pictures) {
       const std::string stem = picture == "-" ? kStandardInputName : fs::path(picture).stem().string();
-      destinations.push_back((fs::path(options.output_dir) / (stem + "." + FormatExtension(options.format))).string());
+      destinations.push_back((fs::path(options.output_dir) / (stem + "." + ResultExtension(options))).string());
     }
   }
   // Standard output replaces nothing: the paths need no resolving (each

@@ -14,6 +14,8 @@
 #include "cli/command_line.h"
 #include "cli/console.h"
 #include "cli/convert_options.h"
+#include "cli/frame_player.h"
+#include "cli/moving_picture.h"
 #include "cli/output_file.h"
 #include "cli/process_stats.h"
 #include "cli/progress_display.h"
@@ -21,7 +23,9 @@
 #include "cli/terminal_defaults.h"
 #include "engine/art_conversion.h"
 #include "engine/symbol_glyphs.h"
+#include "engine/frame_conversion.h"
 #include "engine/picture_conversion.h"
+#include "imaging/frame_source.h"
 #include "imaging/picture_source.h"
 #include "output/art_formats.h"
 
@@ -64,8 +68,51 @@ class Conversion {
     }
   }
 
+  // Whether the picture is looked at as a moving one: only where that would
+  // change what is written, so that a still to a file costs nothing more.
+  bool MayMove(const std::string& destination) const {
+    return WritesAnimation(options_) || options_.motion.asked || PlaysOnTerminal(destination);
+  }
+
+  bool PlaysOnTerminal(const std::string& destination) const {
+    return destination.empty() && options_.format == OutputFormat::kText && StandardOutputIsTerminal();
+  }
+
+  bool ConvertMoving(std::size_t i, FrameSource& frames) {
+    const std::string& shown = options_.pictures[i];
+    const std::string& destination = destinations_[i];
+    const bool play = PlaysOnTerminal(destination) && !options_.motion.all_frames &&
+                      options_.motion.export_format == MotionExport::kNone;
+    const ColorMode mode = ResolveColorMode(options_.color, destination.empty() && StandardOutputIsTerminal(),
+                                            EnvironmentValue);
+    if (play) {
+      stats_.EndPhase("loading");
+      return PlayMovingPicture(frames, options_, glyphs_, matcher_, mode, shown) == 0;
+    }
+    FrameConversion conversion(options_.picture, {mode, options_.color_cells}, matcher_, glyphs_.list);
+    const MovingJob job{options_, glyphs_, conversion, destination, TitleOf(shown), mode};
+    const bool written = WritesAnimation(options_) ? WriteAnimation(frames, job, kName)
+                                                   : WriteAskedFrame(frames, job, kName);
+    if (written && mode != ColorMode::kNone && destination.empty()) EnableTerminalColors();
+    stats_.EndPhase("conversion");
+    return written;
+  }
+
+  static std::string TitleOf(const std::string& shown) {
+    return shown == "-" ? kStandardInputName : std::filesystem::path(shown).filename().string();
+  }
+
   bool ConvertOne(std::size_t i) {
     const std::string& shown = options_.pictures[i];
+    if (MayMove(destinations_[i]) && IsMovingPicture(sources_[i])) {
+      std::string error;
+      std::unique_ptr<FrameSource> frames = OpenFrames(sources_[i], error);
+      if (!frames) return Failed("cannot load the picture '" + shown + "': " + error);
+      return ConvertMoving(i, *frames);
+    }
+    if (options_.motion.export_format != MotionExport::kNone) {
+      return Failed("'" + shown + "' is not a moving picture: --format cast needs one");
+    }
     PictureConversion conversion(options_.picture);
     std::unique_ptr<PictureSource> picture = OpenPicture(sources_[i], conversion.Reduction());
     if (!picture) return Failed("cannot load the picture '" + shown + "'");
@@ -75,7 +122,7 @@ class Conversion {
     const std::string& destination = destinations_[i];
     const ColorMode mode =
         ResolveColorMode(options_.color, destination.empty() && StandardOutputIsTerminal(), EnvironmentValue);
-    const std::string title = shown == "-" ? kStandardInputName : std::filesystem::path(shown).filename().string();
+    const std::string title = TitleOf(shown);
     std::string error;
     std::optional<PictureArt> art =
         ConvertPictureArt(*picture, conversion, {mode, options_.color_cells}, matcher_, glyphs_.list, error);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "cli/motion_options.h"
 #include "cli/picture_options.h"
 
 namespace {
@@ -18,6 +19,7 @@ std::vector<KnownOption> ConvertOptionList() {
            {"--quiet", false}, {"--verbose", false}, {"--stats", false}, {"--full-size", false}}) {
     options.push_back(option);
   }
+  for (const KnownOption& option : MotionKnownOptions()) options.push_back(option);
   return WithFontOption(options);
 }
 
@@ -70,6 +72,23 @@ std::string ReadSymbols(const ParsedArguments& parsed, ConvertOptions& options) 
     if (!error.empty()) return error;
   }
   return ReadSymbolSet(expression, options.symbols);
+}
+
+// text, html and png; cast for moving pictures, where this build reads them.
+std::string ReadFormat(const ParsedArguments& parsed, ConvertOptions& options) {
+  enum class Choice { kText, kHtml, kPng, kCast } choice = Choice::kText;
+  const std::string error = ReadChoice<Choice>(
+      parsed, "--format",
+      {{"text", Choice::kText}, {"html", Choice::kHtml}, {"png", Choice::kPng}, {"cast", Choice::kCast}}, choice);
+  if (!error.empty()) return error;
+#ifdef _WIN32
+  if (choice == Choice::kCast) return "--format cast is not available: this build reads no moving pictures";
+#endif
+  options.format = choice == Choice::kHtml ? OutputFormat::kHtml
+                   : choice == Choice::kPng ? OutputFormat::kPng
+                                            : OutputFormat::kText;
+  options.motion.export_format = choice == Choice::kCast ? MotionExport::kCast : MotionExport::kNone;
+  return "";
 }
 
 }  // namespace
@@ -127,11 +146,8 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
   if (error.empty()) {
     error = ReadChoice<Newline>(parsed, "--newline", {{"lf", Newline::kLf}, {"crlf", Newline::kCrLf}}, options.newline);
   }
-  if (error.empty()) {
-    error = ReadChoice<OutputFormat>(
-        parsed, "--format", {{"text", OutputFormat::kText}, {"html", OutputFormat::kHtml}, {"png", OutputFormat::kPng}},
-        options.format);
-  }
+  if (error.empty()) error = ReadFormat(parsed, options);
+  if (error.empty()) error = ReadMotionOptions(parsed, options.motion);
   if (error.empty()) {
     error = ReadChoice<ColorChoice>(parsed, "--color",
                                     {{"none", ColorChoice::kNone}, {"16", ColorChoice::k16}, {"256", ColorChoice::k256},
@@ -160,8 +176,8 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
     }
     options.cell_scale = static_cast<int>(scale);
   }
-  if (options.format != OutputFormat::kText) {
-    // An HTML page is UTF-8 with LF; a picture has no characters.
+  if (options.format != OutputFormat::kText || options.motion.export_format == MotionExport::kCast) {
+    // An HTML page and a terminal recording are UTF-8 with LF; a picture has no characters.
     for (const char* name : {"--encoding", "--newline"}) {
       if (parsed.Has(name)) return std::string(name) + " is for --format text only";
     }
@@ -189,6 +205,7 @@ std::string ReadConvertOptions(const ParsedArguments& parsed, ConvertOptions& op
   if (std::count(options.pictures.begin(), options.pictures.end(), "-") > 1) {
     return "standard input (-) can be read only once";
   }
+  if (options.motion.all_frames && options.output_dir.empty()) return "--frames all needs --output-dir (a file a frame)";
   return "";
 }
 

@@ -38,6 +38,9 @@ inline constexpr const char* kDefaultSymbols = "all";
 inline constexpr int kMaximumTextSide = 32767;  // columns or rows
 inline constexpr int kMaximumJobs = 256;
 
+// --format cast: a terminal recording, written only of moving pictures.
+enum class MotionExport { kNone, kCast };
+
 // Which part of a moving picture is converted and how it is played.
 struct MotionOptions {
   long long first_frame = 0;   // --frames N-M: frames N to M (0 is the first)
@@ -48,6 +51,7 @@ struct MotionOptions {
   double speed = 1;            // --speed FACTOR
   int loops = -1;              // --loop N (0: for ever); -1: as the file says
   bool asked = false;          // any of these given
+  MotionExport export_format = MotionExport::kNone;
 };
 
 struct ConvertOptions {

@@ -43,6 +43,8 @@ constexpr std::size_t PixelBufferStride(std::uint32_t width) {
 // with one spare row after the last.
 class PixelBuffer {
  public:
+  // No pixels (data() null): a frame's buffer before its first picture.
+  PixelBuffer() = default;
   // Empty when a side is 0 or beyond kMaxImageSide, when the picture has
   // more than max_pixels pixels, or when the memory cannot be had.
   static std::optional<PixelBuffer> Allocate(std::uint32_t width, std::uint32_t height,

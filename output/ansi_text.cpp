@@ -29,9 +29,11 @@ void AppendColor(std::string& out, CellColor color, ColorMode mode, unsigned bas
   }
 }
 
-// The escape from the colors `from` to `to`: a color going back to the
-// terminal's own needs a reset, after which the other is set again.
-void AppendChange(std::string& out, const ColoredCell& from, const ColoredCell& to, ColorMode mode) {
+}  // namespace
+
+// A color going back to the terminal's own needs a reset, after which the
+// other is set again.
+void AppendColorChange(std::string& out, const ColoredCell& from, const ColoredCell& to, ColorMode mode) {
   const bool reset = (to.foreground == kTerminalColor && from.foreground != kTerminalColor) ||
                      (to.background == kTerminalColor && from.background != kTerminalColor);
   out += reset ? "\x1b[0" : "\x1b[";
@@ -46,6 +48,20 @@ void AppendChange(std::string& out, const ColoredCell& from, const ColoredCell& 
   add(from.background, to.background, 40);
   out += 'm';
 }
+
+void AppendCellCharacter(std::string& out, GlyphIndex code, TextEncoding encoding,
+                         std::span<const char32_t> characters) {
+  const char32_t character = PrintableCharacter(characters[code]);
+  if (encoding == TextEncoding::kCp1252) {
+    // A control code would act on the terminal among the escapes.
+    const int byte = Cp1252CodeOf(character);
+    out += character == 0xFFFD || byte < 0 ? '?' : static_cast<char>(byte);
+  } else {
+    AppendUtf8(out, character);
+  }
+}
+
+namespace {
 
 // A cell's bytes at most: a reset and both colors, then a three-byte character.
 std::size_t LongestCell(ColorMode mode) {
@@ -68,17 +84,10 @@ std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding e
     for (int column = 0; column < art.cells_per_row; ++column) {
       const ColoredCell& cell = art.cells[static_cast<std::size_t>(row) * art.cells_per_row + column];
       if (cell.foreground != shown.foreground || cell.background != shown.background) {
-        AppendChange(out, shown, cell, mode);
+        AppendColorChange(out, shown, cell, mode);
         shown = cell;
       }
-      const char32_t character = PrintableCharacter(characters[cell.code]);
-      if (encoding == TextEncoding::kCp1252) {
-        // A control code would act on the terminal among the escapes.
-        const int code = Cp1252CodeOf(character);
-        out += character == 0xFFFD || code < 0 ? '?' : static_cast<char>(code);
-      } else {
-        AppendUtf8(out, character);
-      }
+      AppendCellCharacter(out, cell.code, encoding, characters);
     }
     out += line_break;
   }

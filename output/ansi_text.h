@@ -13,3 +13,10 @@
 // `characters`: those of the cells' glyph entries.
 std::string EncodeAnsiText(const ColoredArt& art, ColorMode mode, TextEncoding encoding, Newline newline,
                            std::span<const char32_t> characters = CodePageCharacters());
+
+// The pieces of that text, for writers that place cells themselves (the
+// frame-to-frame difference): the SGR escape from the colors `from` to `to`
+// (`to` differs from `from` in a color), and one cell's character.
+void AppendColorChange(std::string& out, const ColoredCell& from, const ColoredCell& to, ColorMode mode);
+void AppendCellCharacter(std::string& out, GlyphIndex code, TextEncoding encoding,
+                         std::span<const char32_t> characters = CodePageCharacters());

@@ -70,3 +70,14 @@ const char* FormatExtension(OutputFormat format) {
   }
   return "txt";
 }
+
+std::string ArtPreMarkup(const PictureArt& art, const GlyphList& glyphs) {
+  if (const auto* text = std::get_if<PictureText>(&art.art)) {
+    std::string markup;
+    AppendHtmlEscaped(markup, EncodeGlyphText(text->glyphs, text->cells_per_row, glyphs.characters,
+                                              TextEncoding::kUtf8, Newline::kLf));
+    return markup;
+  }
+  const ColorPictureArt& colored = std::get<ColorPictureArt>(art.art);
+  return ColorHtmlMarkup(colored.art, colored.mode, glyphs.characters);
+}

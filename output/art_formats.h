@@ -33,5 +33,9 @@ std::optional<ArtBytes> FormatColorArt(const ColorPictureArt& art, const ArtForm
 std::optional<ArtBytes> FormatPictureArt(const PictureArt& art, const ArtFormat& format, const GlyphList& glyphs,
                                          const std::string& title, std::string& error);
 
+// The content of the <pre> of the art's HTML page, escaped: the frames of
+// an animated page are each one such.
+std::string ArtPreMarkup(const PictureArt& art, const GlyphList& glyphs);
+
 // The file name extension of a format's results: "txt", "html", "png".
 const char* FormatExtension(OutputFormat format);

@@ -31,6 +31,10 @@ std::string SpanStyle(const ColoredCell& cell, ColorMode mode) {
 }  // namespace
 
 std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_view title, bool inverted, std::span<const char32_t> characters) {
+  return HtmlPageAround(ColorHtmlMarkup(art, mode, characters), title, inverted);
+}
+
+std::string ColorHtmlMarkup(const ColoredArt& art, ColorMode mode, std::span<const char32_t> characters) {
   std::string markup;
   std::string character;
   for (int row = 0; row < art.rows; ++row) {
@@ -53,7 +57,7 @@ std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_vie
     }
     markup += '\n';
   }
-  return HtmlPageAround(markup, title, inverted);
+  return markup;
 }
 
 std::optional<RgbPicture> RenderColorArtPicture(const ColoredArt& art, ColorMode mode, const GlyphList& glyphs,

@@ -16,6 +16,10 @@
 std::string ColorHtmlPage(const ColoredArt& art, ColorMode mode, std::string_view title, bool inverted,
                           std::span<const char32_t> characters = CodePageCharacters());
 
+// The <pre>'s content of that page: the runs' spans, a line feed after each row.
+std::string ColorHtmlMarkup(const ColoredArt& art, ColorMode mode,
+                            std::span<const char32_t> characters = CodePageCharacters());
+
 // Each cell's glyph mask painted in its colors, each pixel cell_scale x
 // cell_scale; the terminal's colors are black on white (white on black when
 // `inverted`). Nothing on the terms of RenderArtPicture.

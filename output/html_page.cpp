@@ -43,18 +43,24 @@ std::string HtmlPage(std::string_view utf8_text, std::string_view title, bool in
   return HtmlPageAround(markup, title, inverted);
 }
 
-std::string HtmlPageAround(std::string_view pre_markup, std::string_view title, bool inverted) {
-  std::string page;
-  page.reserve(pre_markup.size() + 1024);
-  page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+std::string HtmlPageHead(std::string_view title, bool inverted, std::string_view more_style) {
+  std::string page = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   AppendHtmlEscaped(page, title);
   page += "</title>\n<style>\n";
   page += kStyle;
   page += inverted ? "html, body { color: #fff; background: #000; }\n"
                    : "html, body { color: #000; background: #fff; }\n";
+  page += more_style;
+  page += "</style>\n</head>\n";
+  return page;
+}
+
+std::string HtmlPageAround(std::string_view pre_markup, std::string_view title, bool inverted) {
+  std::string page = HtmlPageHead(title, inverted, "");
+  page.reserve(pre_markup.size() + 1024);
   // HTML drops one newline right after <pre>: this one, so a newline that
   // starts the text stays.
-  page += "</style>\n</head>\n<body><pre>\n";
+  page += "<body><pre>\n";
   page += pre_markup;
   page += "</pre></body>\n</html>\n";
   return page;

@@ -15,3 +15,7 @@ void AppendHtmlEscaped(std::string& out, std::string_view text);
 
 // The same page around `pre_markup`, the <pre>'s content already escaped.
 std::string HtmlPageAround(std::string_view pre_markup, std::string_view title, bool inverted);
+
+// The page's start up to its <body>: the title, the cell layout's style and
+// the colors, then `more_style` (CSS rules).
+std::string HtmlPageHead(std::string_view title, bool inverted, std::string_view more_style);
