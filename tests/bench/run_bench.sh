@@ -725,7 +725,7 @@ make_clips
 # Speed: as fast as it can, to a file.
 # The rows of our first frame; 55 when the program cannot read the clip (the figure is skipped then).
 video_rows=55
-if "$NATIVE_CLI" convert --columns 160 --output "$WORK/grid.txt" "$CLIPS/testsrc2-720p.mp4" 2> /dev/null; then
+if "$NATIVE_CLI" convert --columns 160 --frames 0-0 --output "$WORK/grid.txt" "$CLIPS/testsrc2-720p.mp4" 2> /dev/null; then
   video_rows=$(wc -l < "$WORK/grid.txt")
 fi
 motion_speed "testsrc2-720p.mp4 (1280 x 720 H.264, 30 fps, 10 s) at 160 x $video_rows" "$CLIPS/testsrc2-720p.mp4" \
@@ -787,7 +787,7 @@ realtime=$CLIPS/testsrc2-1080p.mp4
 echo "  Real time: testsrc2-1080p.mp4 (1920 x 1080 H.264, 30 fps, $(frames_of "$realtime") frames) played in a 200 x 60 pseudo-terminal"
 echo "    (tests/bench/pty_play.py), ${MOTION_ARGS[*]:2}, $RUNS runs; frames shown and dropped as the player reports them (--stats)"
 : > "$WORK/rt.txt"
-if our_motion "real time" --output "$WORK/first.txt" "$realtime"; then
+if our_motion "real time" --frames 0-0 --output "$WORK/first.txt" "$realtime"; then
   for run in $(seq 1 "$RUNS"); do
     /usr/bin/python3 "$GW_REPO/tests/bench/pty_play.py" --size 200x60 --timeout 120 -- \
       "$NATIVE_CLI" convert "${MOTION_ARGS[@]:2}" --stats "$realtime" > "$WORK/pty.txt" || gw_die "pty_play.py failed"
