@@ -91,6 +91,7 @@ class Player {
   Clock::time_point typed_at_{};  // when the bytes the key decoder waits on began
   PlayOutcome outcome_;
   std::optional<PlayerItem> next_;
+  long long generation_ = 0;          // of the frames drawn
   std::optional<ColoredArt> screen_;  // what the screen shows; nothing once it is cleared or unknown
   bool fresh_ = true;                 // no frame drawn since the start, a seek or a resize
   double shown_time_;                 // the file time of the frame on the screen
@@ -130,7 +131,10 @@ PlayOutcome Player::Play() {
       const PlaybackClock::Verdict verdict =
           fresh_ ? PlaybackClock::Verdict::kShow : clock_.Judge(frame.time, frame.duration, now);
       if (verdict == PlaybackClock::Verdict::kShow) {
-        if (fresh_) clock_.Anchor(frame.time, now);
+        if (fresh_) {
+          clock_.Anchor(frame.time, now);
+          queue_.ShareClock(clock_, generation_);
+        }
         fresh_ = false;
         if (!Draw(frame)) return outcome_;
         next_.reset();
@@ -165,6 +169,7 @@ bool Player::Obey(const std::vector<PlayerKey>& keys) {
         } else {
           clock_.Pause(Clock::now());
         }
+        queue_.ShareClock(clock_, generation_);
         break;
       case PlayerKey::kSeekBack:
         Seek(-kSeekSeconds);
@@ -179,7 +184,7 @@ bool Player::Obey(const std::vector<PlayerKey>& keys) {
 
 void Player::Seek(double seconds) {
   if (!frames_.CanSeek()) return;
-  queue_.Restart(std::max(0.0, shown_time_ + seconds), std::nullopt);
+  generation_ = queue_.Restart(std::max(0.0, shown_time_ + seconds), std::nullopt);
   next_.reset();
   fresh_ = true;
 }
@@ -194,8 +199,8 @@ void Player::Refit() {
   }
   // The frame on the screen again at the new size where the file can seek,
   // else the next one.
-  queue_.Restart(frames_.CanSeek() ? std::optional<double>(shown_time_) : std::nullopt,
-                 TerminalTextSize(*terminal));
+  generation_ = queue_.Restart(frames_.CanSeek() ? std::optional<double>(shown_time_) : std::nullopt,
+                               TerminalTextSize(*terminal));
   next_.reset();
   screen_.reset();
   fresh_ = true;
@@ -250,6 +255,7 @@ int PlayMovingPicture(FrameSource& frames, const ConvertOptions& options, const 
     StopReading stop{queue};
     outcome = Player(terminal, queue, frames, options, style).Play();
   }
+  outcome.dropped += queue.left_out();
   terminal.Restore();
   // Said once the terminal is back, where it stays readable.
   if (!outcome.error.empty()) std::fprintf(stderr, "%s%s\n", prefix.c_str(), outcome.error.c_str());

@@ -55,3 +55,23 @@ void FrameQueue::Stop() {
   items_.clear();
   changed_.notify_all();
 }
+
+void FrameQueue::ShareClock(const PlaybackClock& clock, long long generation) {
+  std::lock_guard lock(mutex_);
+  clock_ = clock;
+  clock_generation_ = generation;
+}
+
+bool FrameQueue::LeaveOut(double time, double duration, long long generation) {
+  std::lock_guard lock(mutex_);
+  // A new generation's first frame is shown whatever its time: it anchors the clock anew.
+  if (!clock_ || clock_generation_ != generation || generation != generation_ || !clock_->anchored()) return false;
+  if (clock_->Judge(time, duration, PlaybackClock::Clock::now()) != PlaybackClock::Verdict::kDrop) return false;
+  ++left_out_;
+  return true;
+}
+
+long long FrameQueue::left_out() const {
+  std::lock_guard lock(mutex_);
+  return left_out_;
+}

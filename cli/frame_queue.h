@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/playback_clock.h"
 #include "engine/cell_colors.h"
 #include "engine/resampling.h"
 
@@ -56,6 +57,14 @@ class FrameQueue {
   // The reader stops at its next push or wait.
   void Stop();
 
+  // The drawer's clock as it is now (anchored, paused), for the frames of
+  // `generation`: the reader leaves out a frame that the drawer would drop
+  // as late anyway, and so spares its conversion when it falls behind.
+  void ShareClock(const PlaybackClock& clock, long long generation);
+  // Whether the reader should leave out this frame of `generation`; counted when so.
+  bool LeaveOut(double time, double duration, long long generation);
+  long long left_out() const;
+
  private:
   const std::size_t capacity_;
   mutable std::mutex mutex_;
@@ -64,4 +73,7 @@ class FrameQueue {
   std::optional<RestartRequest> restart_;
   long long generation_ = 0;
   bool stopped_ = false;
+  std::optional<PlaybackClock> clock_;
+  long long clock_generation_ = -1;
+  long long left_out_ = 0;
 };

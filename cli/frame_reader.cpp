@@ -92,6 +92,11 @@ void FrameReader::Read() {
       part_end_ = std::max(part_end_, frame.time + frame.duration);
       in_hand = true;
     }
+    // Too late to be shown: not converted at all.
+    if (queue_.LeaveOut(offset_ + frame.time, frame.duration, generation)) {
+      in_hand = false;
+      continue;
+    }
     std::optional<PictureArt> art = conversion_.Convert(frame.pixels, error);
     if (!art) {
       Finish(error, generation);

@@ -8,6 +8,7 @@ namespace {
 constexpr KnownOption kMotionOptions[] = {
     {"--frames", true}, {"--start", true}, {"--duration", true}, {"--speed", true}, {"--loop", true}};
 
+#ifndef _WIN32
 constexpr long long kLastFrame = 1'000'000'000'000LL;
 constexpr double kLongestSeconds = 1e9;
 
@@ -36,6 +37,7 @@ std::string ReadFrames(const std::string& text, MotionOptions& motion) {
   }
   return "";
 }
+#endif
 
 }  // namespace
 

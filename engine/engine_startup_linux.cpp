@@ -2,14 +2,10 @@
 
 #include "engine/builtin_glyph_table_linux.h"
 #include "engine/glyph_face_linux.h"
-#include "imaging/decoder_registry.h"
-#include "imaging/jpeg_decoder.h"
-#include "imaging/png_decoder.h"
+#include "imaging/project_decoders.h"
 
 std::string StartEngine(const std::string& face) {
-  ResetImageDecoders();
-  RegisterJpegDecoder();
-  RegisterPngDecoder();
+  RegisterProjectDecoders();
   ChosenGlyphFace() = face;
   if (face.empty()) {
     CopyBuiltInGlyphTable(TheGlyphMaskTable());

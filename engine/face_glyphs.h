@@ -15,3 +15,9 @@
 // One mask a character; nothing for a character the face has no glyph for.
 // Returns "" or, when the face cannot be drawn from, a one-line message.
 std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std::optional<CellBits>>& masks);
+
+// The same from the face named `face` ("" for the default face) rather than
+// the one the engine started with: a library's glyph sets each keep their
+// own. The Windows build draws its glyph font whatever the name.
+std::string FaceGlyphMasksOf(const std::string& face, std::span<const char32_t> characters,
+                             std::vector<std::optional<CellBits>>& masks);

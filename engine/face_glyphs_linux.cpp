@@ -10,7 +10,12 @@ std::string& ChosenGlyphFace() {
 }
 
 std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std::optional<CellBits>>& masks) {
-  const bool default_face = ChosenGlyphFace().empty();
+  return FaceGlyphMasksOf(ChosenGlyphFace(), characters, masks);
+}
+
+std::string FaceGlyphMasksOf(const std::string& face, std::span<const char32_t> characters,
+                             std::vector<std::optional<CellBits>>& masks) {
+  const bool default_face = face.empty();
   // The default face's built-in glyphs first, so that FreeType is opened only
   // for a character listed one by one that they lack.
   masks = default_face ? BuiltInFaceGlyphMasks(characters) : std::vector<std::optional<CellBits>>(characters.size());
@@ -21,7 +26,7 @@ std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std
   if (to_draw.empty()) return "";
   std::vector<std::optional<CellMask>> drawn;
   const std::string error =
-      DrawCharactersFromFont(default_face ? kBuiltInGlyphFace : ChosenGlyphFace(), to_draw, drawn);
+      DrawCharactersFromFont(default_face ? kBuiltInGlyphFace : face, to_draw, drawn);
   if (!error.empty()) return error;
   std::size_t next = 0;
   for (std::optional<CellBits>& mask : masks) {

@@ -5,6 +5,11 @@
 
 // Drawn as the table's codes are (glyph_masks_win.cpp), each character
 // through the Unicode text output.
+std::string FaceGlyphMasksOf(const std::string& /*face*/, std::span<const char32_t> characters,
+                             std::vector<std::optional<CellBits>>& masks) {
+  return FaceGlyphMasks(characters, masks);
+}
+
 std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std::optional<CellBits>>& masks) {
   masks.assign(characters.size(), std::nullopt);
   if (characters.empty()) return "";

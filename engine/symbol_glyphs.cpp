@@ -5,8 +5,11 @@
 #include "engine/face_glyphs.h"
 #include "engine/rule_glyphs.h"
 
-std::string BuildSymbolGlyphs(const SymbolSet& set, MissingGlyphs missing, const GlyphMaskTable& table,
-                              SymbolGlyphs& glyphs) {
+namespace {
+
+// `face`: null for the face the engine started with.
+std::string Build(const SymbolSet& set, MissingGlyphs missing, const GlyphMaskTable& table, const std::string* face,
+                  SymbolGlyphs& glyphs) {
   glyphs = {GlyphList(table), {}};
   std::vector<char32_t> from_face;
   for (const char32_t c : set) {
@@ -19,7 +22,10 @@ std::string BuildSymbolGlyphs(const SymbolSet& set, MissingGlyphs missing, const
   // Characters and codes rise together but for the page's 0x80..0x9F.
   std::sort(glyphs.candidates.begin(), glyphs.candidates.end());
   std::vector<std::optional<CellBits>> face_masks;
-  if (std::string error = FaceGlyphMasks(from_face, face_masks); !error.empty()) return error;
+  if (std::string error = face ? FaceGlyphMasksOf(*face, from_face, face_masks) : FaceGlyphMasks(from_face, face_masks);
+      !error.empty()) {
+    return error;
+  }
   std::size_t next_from_face = 0;
   for (const char32_t c : set) {
     if (Cp1252CodeOf(c) >= 0) continue;
@@ -36,4 +42,16 @@ std::string BuildSymbolGlyphs(const SymbolSet& set, MissingGlyphs missing, const
   }
   if (glyphs.candidates.empty()) return "the glyph face draws none of the characters asked for";
   return "";
+}
+
+}  // namespace
+
+std::string BuildSymbolGlyphs(const SymbolSet& set, MissingGlyphs missing, const GlyphMaskTable& table,
+                              SymbolGlyphs& glyphs) {
+  return Build(set, missing, table, nullptr, glyphs);
+}
+
+std::string BuildSymbolGlyphsOfFace(const SymbolSet& set, MissingGlyphs missing, const GlyphMaskTable& table,
+                                    const std::string& face, SymbolGlyphs& glyphs) {
+  return Build(set, missing, table, &face, glyphs);
 }

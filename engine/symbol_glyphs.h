@@ -21,3 +21,7 @@ enum class MissingGlyphs { kLeaveOut, kRefuse };
 // "" when the set gives at least one glyph, else a one-line message.
 std::string BuildSymbolGlyphs(const SymbolSet& set, MissingGlyphs missing, const GlyphMaskTable& table,
                               SymbolGlyphs& glyphs);
+// The same with the characters beyond the table drawn from `face` ("" for
+// the default face; FaceGlyphMasksOf) rather than the face the engine started with.
+std::string BuildSymbolGlyphsOfFace(const SymbolSet& set, MissingGlyphs missing, const GlyphMaskTable& table,
+                                    const std::string& face, SymbolGlyphs& glyphs);

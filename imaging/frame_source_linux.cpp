@@ -212,7 +212,7 @@ class FfmpegFrames : public FrameSource {
     if (!codec_ || !packet_ || !decoded_ || f_.avcodec_parameters_to_context(codec_.get(), parameters) < 0) {
       return Fail(FileName(path_) + ": out of memory", error);
     }
-    codec_->err_recognition |= AV_EF_EXPLODE;  // a damaged frame is an error, not a concealed picture
+    codec_->err_recognition |= AV_EF_EXPLODE;  // a decoding error ends the file rather than being hidden
     codec_->thread_count = 0;                  // as many as the machine has
     AVDictionary* codec_options = nullptr;
     f_.av_dict_set(&codec_options, "max_pixels", std::to_string(kMaxImagePixels).c_str(), 0);
@@ -314,7 +314,7 @@ class FfmpegFrames : public FrameSource {
     for (;;) {
       const int received = f_.avcodec_receive_frame(codec_.get(), decoded_.get());
       if (received == 0) {
-        const bool corrupt = decoded_->flags & AV_FRAME_FLAG_CORRUPT;
+        const bool corrupt = (decoded_->flags & AV_FRAME_FLAG_CORRUPT) || decoded_->decode_error_flags != 0;
         const bool taken = !corrupt && Take(out, error);
         f_.av_frame_unref(decoded_.get());
         if (corrupt) return Damaged(error);

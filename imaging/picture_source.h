@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "imaging/color.h"
@@ -39,3 +40,10 @@ class PictureSource {
 // Windows build holds one in the process, and a thread opening another waits
 // until the open one is destroyed.
 std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const DecodeReduction& reduction = {});
+
+// A picture file's bytes in memory, read by the project's decoders (PNG and
+// JPEG: the other formats are read from files). The bytes must outlive the
+// source. Null when no decoder takes them; always null in the Windows build,
+// which loads pictures through its image slots from files only.
+std::unique_ptr<PictureSource> OpenPictureBytes(std::span<const std::uint8_t> bytes,
+                                                const DecodeReduction& reduction = {});

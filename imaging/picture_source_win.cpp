@@ -50,3 +50,8 @@ std::unique_ptr<PictureSource> OpenPicture(const std::string& path, const Decode
   if (!LoadImageFile(IMAGE_SOURCE, path.c_str(), reduction)) return nullptr;
   return std::make_unique<SlotPicture>(std::move(slot), CurrentImageWidth(), CurrentImageHeight());
 }
+
+std::unique_ptr<PictureSource> OpenPictureBytes(std::span<const std::uint8_t> /*bytes*/,
+                                                const DecodeReduction& /*reduction*/) {
+  return nullptr;
+}

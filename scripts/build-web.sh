@@ -12,15 +12,5 @@ set -euo pipefail
 
 native=${1:-$GW_BUILD/native}
 web=${GW_WEB_BUILD:-$GW_BUILD/web}
-deps=${GW_WASM_DEPS:-$GW_BUILD/deps/wasm32-emscripten}
-# Debian's emscripten runs its JavaScript tools with Debian's node modules.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-
-command -v emcmake > /dev/null || gw_die "emscripten is missing: scripts/setup.sh installs it"
-"$GW_REPO/cmake/build-deps.sh" wasm32-emscripten "$deps"
-[ -f "$native/CMakeCache.txt" ] || gw_configure "$native" > /dev/null
-gw_build "$native" gw_builtin_glyph_table
-emcmake cmake -S "$GW_REPO/web" -B "$web" -DGW_GLYPH_TABLE="$native/generated/builtin_glyph_table.cpp" \
-  -DGW_WASM_DEPS="$deps" > "$web.configure.log" 2>&1 || { cat "$web.configure.log" >&2; exit 1; }
-gw_build "$web"
+gw_build_wasm_project "$GW_REPO/web" "$web" "$native"
 ls -l "$web/glyphwright.html"

@@ -50,6 +50,24 @@ gw_build() { # <build dir> [targets...]
   cmake --build "$dir" -j "$GW_JOBS" "${targets[@]}"
 }
 
+# Builds an emscripten project of the tree (web/, bindings/js/) in a build
+# folder: zlib, libpng and libjpeg-turbo for WebAssembly (cmake/build-deps.sh,
+# once, in GW_WASM_DEPS, default build/deps/wasm32-emscripten), the default
+# face's glyph table drawn by the native build, then the project.
+#   gw_build_wasm_project <project folder> <build folder> <native build folder>
+gw_build_wasm_project() {
+  local project=$1 dir=$2 native=$3 deps=${GW_WASM_DEPS:-$GW_BUILD/deps/wasm32-emscripten}
+  # Debian's emscripten runs its JavaScript tools with Debian's node modules.
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  command -v emcmake > /dev/null || gw_die "emscripten is missing: scripts/setup.sh installs it"
+  "$GW_REPO/cmake/build-deps.sh" wasm32-emscripten "$deps" || return 1
+  if [ ! -f "$native/CMakeCache.txt" ]; then gw_configure "$native" > /dev/null || return 1; fi
+  gw_build "$native" gw_builtin_glyph_table || return 1
+  emcmake cmake -S "$project" -B "$dir" -DGW_GLYPH_TABLE="$native/generated/builtin_glyph_table.cpp" \
+    -DGW_WASM_DEPS="$deps" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log" >&2; return 1; }
+  gw_build "$dir"
+}
+
 # Configures a Windows build: gw_configure_windows <triple> <build dir> [options...]
 gw_configure_windows() {
   local triple=$1 dir=$2; shift 2

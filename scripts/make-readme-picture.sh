@@ -33,7 +33,7 @@ convert "$work/art.png" "$work/color.png" -background white -gravity north +appe
 gw_log "wrote $colored"
 
 # The browser page as build-package.sh made it, with the photo converted in
-# headless chromium (120 columns, threshold 330, ascii).
+# headless chromium, as the page opens on it (at 120 columns).
 page=$GW_REPO/docs/images/page.png
 node "$GW_REPO/tests/web/page_screenshot.mjs" --page "${GW_WEB_BUILD:-$GW_BUILD/web}/glyphwright.html" \
   --picture "$photo" --out "$page"

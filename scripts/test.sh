@@ -18,7 +18,9 @@
 #           (tests/tools/doc_commands.py); the README's ways to get the native
 #           program run as written (the Debian package built and installed
 #           with apt, as root; the install into ~/.local of a scratch home),
-#           then the README's examples with the installed program
+#           then the README's examples with the installed program; the
+#           Python module built as a wheel and tested against the console
+#           program (tests/bindings/python_test.py)
 #   desktop the application started by scripts/run.sh in the prefix for
 #           running, under a window manager (openbox) in an Xvfb display of
 #           its own: framed, moved and closed by the manager; the same glyphs
@@ -33,7 +35,9 @@
 #           prefix (docs/release.md)
 #   web     the browser page built with emscripten and driven in headless
 #           chromium: its text and downloads are the native glyphwright-cli's
-#           bytes, from file:// and over HTTP, with no other request
+#           bytes, from file:// and over HTTP, with no other request; the
+#           JavaScript package built and tested in Node against the console
+#           program (tests/bindings/js_test.mjs)
 set -uo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -100,11 +104,15 @@ stage_package() {
   python3 "$doc" check || return 1
   [ "$(id -u)" -eq 0 ] || { echo "the package stage installs a Debian package: run it as root" >&2; return 1; }
   had=$(dpkg-query -W -f='${Status} ${Version}' glyphwright-cli 2> /dev/null | awk '$3 == "installed" { print $4 }')
+  # The library's packages, installed by docs/library.md's commands, go again whatever was there.
+  local libraries="python3-glyphwright libglyphwright-dev libglyphwright1"
   rm -rf "$work"
   (
     # A machine that did not have the package is left without it, even when
     # the stage is cut short; one that had it is told it has this build's.
     leave() {
+      # shellcheck disable=SC2086
+      apt-get remove -y -q $libraries > /dev/null 2>&1 || true
       if [ -z "$had" ]; then
         apt-get remove -y -q glyphwright-cli > /dev/null 2>&1 || true
       else
@@ -115,8 +123,32 @@ stage_package() {
     python3 "$doc" run package --work "$work" || exit 1
     echo "examples with $(command -v glyphwright-cli)"
     # The examples' glyph cache goes to a scratch home, not the caller's.
-    HOME=$work/home XDG_CACHE_HOME=$work/home/.cache python3 "$doc" run example --work "$work/examples"
+    HOME=$work/home XDG_CACHE_HOME=$work/home/.cache python3 "$doc" run example --work "$work/examples" &&
+      python_module_check
   )
+}
+
+# The Python module as a wheel built from the tree (Debian's build tools, no
+# download), installed into a folder of its own, and as the Debian package
+# python3-glyphwright, installed with apt beside the libglyphwright1 the
+# package stage installed; the tests run with Debian's interpreter on each,
+# against the release build's console program.
+python_module_check() {
+  local dir=$GW_BUILD/native-release work=$GW_BUILD/python-check python=/usr/bin/python3 site
+  gw_build "$dir" glyphwright glyphwright-cli > /dev/null || return 1
+  rm -rf "$work" && mkdir -p "$work" || return 1
+  GLYPHWRIGHT_LIBRARY_DIR=$dir/lib "$python" -m pip wheel -q --no-build-isolation --no-deps -w "$work/wheel" \
+    "$GW_REPO/bindings/python" > "$work/wheel.log" 2>&1 || { cat "$work/wheel.log"; return 1; }
+  "$python" -m pip install -q --no-deps --no-index --target "$work/site" "$work"/wheel/glyphwright-*.whl \
+    > "$work/install.log" 2>&1 || { cat "$work/install.log"; return 1; }
+  "$GW_REPO/scripts/build-python-package.sh" > "$work/deb.log" 2>&1 || { cat "$work/deb.log"; return 1; }
+  apt-get install -y -q "$dir"/python3-glyphwright_*.deb > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; return 1; }
+  # The wheel's module finds the library it carries; the package's, libglyphwright1's.
+  for site in "$work/site" ""; do
+    echo "python module ${site:-of python3-glyphwright}"
+    (cd "$work" && PYTHONPATH=$site GW_CLI=$dir/glyphwright-cli \
+      "$python" -m pytest -q -p no:cacheprovider "$GW_REPO/tests/bindings/python_test.py") || return 1
+  done
 }
 
 # Its own display and window manager, so the other stages' displays stay
@@ -356,7 +388,17 @@ stage_web() {
   gw_configure "$native" && gw_build "$native" glyphwright-cli &&
     "$GW_REPO/scripts/build-web.sh" "$native" || return 1
   timeout "$ctest_timeout" node "$GW_REPO/tests/web/page_test.mjs" --page "$GW_BUILD/web/glyphwright.html" \
-    --cli "$native/glyphwright-cli" --sources "${GW_DEPS_SRC:-$GW_BUILD/deps/src}" --work "$GW_BUILD/web-test"
+    --cli "$native/glyphwright-cli" --sources "${GW_DEPS_SRC:-$GW_BUILD/deps/src}" --work "$GW_BUILD/web-test" &&
+    js_package_check "$native"
+}
+
+# The JavaScript package (scripts/build-js.sh) in Node, with its test runner,
+# against the console program of the same native build.
+js_package_check() { # <native build>
+  local native=$1
+  "$GW_REPO/scripts/build-js.sh" "$native" > "$GW_BUILD/js.log" 2>&1 || { tail -n 30 "$GW_BUILD/js.log"; return 1; }
+  GW_JS_PACKAGE=$GW_BUILD/js/package GW_CLI=$native/glyphwright-cli \
+    timeout "$ctest_timeout" node --test "$GW_REPO/tests/bindings/js_test.mjs"
 }
 
 # --- Main ----------------------------------------------------------------------

@@ -6,3 +6,8 @@ std::string FaceGlyphMasks(std::span<const char32_t> characters, std::vector<std
   masks = BuiltInFaceGlyphMasks(characters);
   return "";
 }
+
+std::string FaceGlyphMasksOf(const std::string& /*face*/, std::span<const char32_t> characters,
+                             std::vector<std::optional<CellBits>>& masks) {
+  return FaceGlyphMasks(characters, masks);
+}

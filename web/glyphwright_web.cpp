@@ -18,6 +18,7 @@
 #include "engine/art_conversion.h"
 #include "engine/black_white.h"
 #include "engine/builtin_glyph_table_linux.h"
+#include "engine/frame_conversion.h"
 #include "engine/glyph_matcher.h"
 #include "engine/picture_conversion.h"
 #include "engine/symbol_glyphs.h"
@@ -28,7 +29,10 @@
 #include "imaging/held_picture_source.h"
 #include "imaging/picture_source.h"
 #include "imaging/pixel_buffer.h"
+#include "output/animated_page.h"
 #include "output/art_formats.h"
+#include "output/asciicast.h"
+#include "output/frame_difference.h"
 #include "web/picture_file_web.h"
 
 using emscripten::val;
@@ -53,6 +57,10 @@ struct Session {
   };
   std::map<std::string, Symbols> symbols;  // by expression, made when first asked for
   const GlyphList* art_glyphs = nullptr;   // the glyphs `art` is drawn with
+  // The frames of a moving picture or the camera: each frame is held as the
+  // picture, converted with the options the conversion was made for.
+  std::optional<FrameConversion> frames;
+  const Symbols* frame_symbols = nullptr;
 };
 
 Session& TheSession() {
@@ -122,6 +130,30 @@ ColorMode ColorModeNamed(const std::string& name) {
   return ColorMode::kNone;
 }
 
+ArtColors ColorsOf(const val& options) {
+  return {ColorModeNamed(options["color"].as<std::string>()),
+          options["colorCells"].as<std::string>() == "fg" ? ColorCells::kForeground
+                                                          : ColorCells::kForegroundBackground};
+}
+
+// {bytes}: a copy the page owns, as a view into memory ends with the next allocation.
+val BytesOf(const std::string& bytes) {
+  const val view(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())));
+  val result = val::object();
+  result.set("bytes", val::global("Uint8Array").new_(view));
+  return result;
+}
+
+// {width, height, threshold} of the art just made.
+val ArtMade() {
+  const PictureArt& art = *TheSession().art;
+  val result = val::object();
+  result.set("width", art.width());
+  result.set("height", art.height());
+  result.set("threshold", art.threshold());
+  return result;
+}
+
 val Failure(const std::string& error) {
   val result = val::object();
   result.set("error", error);
@@ -183,14 +215,13 @@ std::uintptr_t PictureBuffer(int width, int height) {
   return reinterpret_cast<std::uintptr_t>(session.incoming.data());
 }
 
-// The RGBA pixels come in become the picture held; a partly transparent
+// The RGBA pixels come in as blue, green, red rows; a partly transparent
 // pixel is shown over white, as the console program's image library reads
-// such formats. False when memory for it cannot be had.
-bool TakePicture(int width, int height) {
-  Session& session = TheSession();
-  const std::vector<std::uint8_t> rgba = std::exchange(session.incoming, {});
+// such formats. Nothing when memory for them cannot be had.
+std::optional<PixelBuffer> IncomingPixels(int width, int height) {
+  const std::vector<std::uint8_t> rgba = std::exchange(TheSession().incoming, {});
   std::optional<PixelBuffer> pixels = PixelBuffer::Allocate(width, height);
-  if (!pixels) return false;
+  if (!pixels) return std::nullopt;
   const std::uint8_t* source = rgba.data();
   for (int y = 0; y < height; ++y) {
     std::uint8_t* target = pixels->data() + static_cast<std::size_t>(y) * pixels->stride();
@@ -201,6 +232,14 @@ bool TakePicture(int width, int height) {
       target[2] = OnWhite(source[0], alpha);
     }
   }
+  return pixels;
+}
+
+// The RGBA pixels come in become the picture held. False when memory for it
+// cannot be had.
+bool TakePicture(int width, int height) {
+  std::optional<PixelBuffer> pixels = IncomingPixels(width, height);
+  if (!pixels) return false;
   HoldPicture({}, DecodedFile{pixels->width(), pixels->height(), false, 1, std::move(*pixels)});
   return true;
 }
@@ -236,21 +275,6 @@ val PreviewPixels(int threshold, bool invert) {
                                            reinterpret_cast<const std::uint8_t*>(session.preview_shown.data())));
 }
 
-// The automatic threshold of the picture at the size these options convert it to.
-val AutomaticThreshold(val options) {
-  PictureSettings settings = SettingsOf(options);
-  settings.automatic_threshold = true;
-  PictureConversion conversion(settings);
-  std::string error;
-  if (!HoldFor(conversion, error)) return Failure(error);
-  HeldPictureSource source(TheSession().picture->pixels);
-  const std::optional<HeldPicture> held = conversion.Hold(source, error);
-  if (!held) return Failure(error);
-  val result = val::object();
-  result.set("threshold", InkRuleFor(settings, held->pixels).threshold);
-  return result;
-}
-
 // Decodes the picture as a conversion with these options needs it, unless it
 // is held so already: the page times the decoding apart from the conversion.
 val DecodeFor(val options) {
@@ -263,27 +287,104 @@ val DecodeFor(val options) {
   return result;
 }
 
-// Converts the picture; `progress(rows read, rows)` is called as it goes.
-val Convert(val options, val progress) {
+// Converts the picture held as a still.
+val Convert(val options) {
   Session& session = TheSession();
   session.art.reset();
   std::string error;
   const Session::Symbols* symbols = SymbolsFor(options["symbols"].as<std::string>(), error);
   if (!symbols) return Failure(error);
-  const ArtColors colors{ColorModeNamed(options["color"].as<std::string>()),
-                         options["colorCells"].as<std::string>() == "fg" ? ColorCells::kForeground
-                                                                         : ColorCells::kForegroundBackground};
   PictureConversion conversion(SettingsOf(options));
   if (!HoldFor(conversion, error)) return Failure(error);
-  HeldPictureSource source(session.picture->pixels, [&progress](int done, int rows) { progress(done, rows); });
-  session.art = ConvertPictureArt(source, conversion, colors, *symbols->matcher, symbols->glyphs.list, error);
+  HeldPictureSource source(session.picture->pixels);
+  session.art = ConvertPictureArt(source, conversion, ColorsOf(options), *symbols->matcher, symbols->glyphs.list, error);
   if (!session.art) return Failure(error);
   session.art_glyphs = &symbols->glyphs.list;
-  val result = val::object();
-  result.set("width", session.art->width());
-  result.set("height", session.art->height());
-  result.set("threshold", session.art->threshold());
-  return result;
+  return ArtMade();
+}
+
+// Converts the picture held as a frame of a moving picture. `fresh`: the
+// first frame, or the options changed since the last one, so that the
+// conversion starts again (the automatic threshold is the first frame's).
+val ConvertFrame(val options, bool fresh) {
+  Session& session = TheSession();
+  session.art.reset();
+  if (!session.picture) return Failure("no picture yet");
+  std::string error;
+  const Session::Symbols* symbols = SymbolsFor(options["symbols"].as<std::string>(), error);
+  if (!symbols) return Failure(error);
+  if (fresh || !session.frames || session.frame_symbols != symbols) {
+    session.frames.emplace(SettingsOf(options), ColorsOf(options), *symbols->matcher, symbols->glyphs.list);
+    session.frame_symbols = symbols;
+  }
+  session.art = session.frames->Convert(session.picture->pixels, error);
+  if (!session.art) return Failure(error);
+  session.art_glyphs = &symbols->glyphs.list;
+  return ArtMade();
+}
+
+// --- An animation's downloads --------------------------------------------------
+// Its frames converted again from the first, apart from what the page shows,
+// into the asciicast recording and the animated page at once, as the
+// console program writes them for the same frames.
+struct AnimationRecording {
+  std::optional<FrameConversion> conversion;
+  const Session::Symbols* symbols = nullptr;
+  FrameStyle style;
+  std::string title;
+  bool inverted = false;
+  std::optional<ColoredArt> shown;  // the last frame, for the next one's difference
+  double time = 0;                  // the next frame's, in seconds from the first
+  std::string cast;
+  std::string page;
+};
+
+std::optional<AnimationRecording>& TheRecording() {
+  static std::optional<AnimationRecording> recording;
+  return recording;
+}
+
+// Starts a recording with these options; {error} when the symbols cannot be made.
+val BeginAnimation(val options, std::string title) {
+  AnimationRecording& recording = TheRecording().emplace();
+  std::string error;
+  recording.symbols = SymbolsFor(options["symbols"].as<std::string>(), error);
+  if (!recording.symbols) return Failure(error);
+  const ArtColors colors = ColorsOf(options);
+  recording.conversion.emplace(SettingsOf(options), colors, *recording.symbols->matcher,
+                               recording.symbols->glyphs.list);
+  recording.style = FrameStyle{colors.mode, TextEncoding::kUtf8, recording.symbols->glyphs.list.characters};
+  recording.title = std::move(title);
+  recording.inverted = options["invert"].as<bool>();
+  recording.page = AnimatedPageStart(recording.title, recording.inverted);
+  return val::object();
+}
+
+// The frame come in (as for TakePicture), shown `duration` seconds.
+val AddAnimationFrame(int width, int height, double duration) {
+  if (!TheRecording() || !TheRecording()->conversion) return Failure("no animation is being recorded");
+  AnimationRecording& recording = *TheRecording();
+  std::optional<PixelBuffer> pixels = IncomingPixels(width, height);
+  if (!pixels) return Failure("There is not enough memory for this frame.");
+  std::string error;
+  const std::optional<PictureArt> art = recording.conversion->Convert(*pixels, error);
+  if (!art) return Failure(error);
+  ColoredArt cells = CellsOfArt(*art);
+  if (!recording.shown) recording.cast = AsciicastHeader(cells.cells_per_row, cells.rows, recording.title);
+  const std::string data = FrameDifference(recording.shown ? &*recording.shown : nullptr, cells, recording.style);
+  if (!data.empty()) recording.cast += AsciicastEvent(recording.time, data);
+  recording.shown = std::move(cells);
+  recording.page += AnimatedPageFrame(ArtPreMarkup(*art, recording.symbols->glyphs.list), duration);
+  recording.time += duration;
+  return val::object();
+}
+
+// The recording's bytes: format "cast" or "html" (the animated page, which
+// plays `loops` times, 0 for ever).
+val AnimationBytes(std::string format, int loops) {
+  if (!TheRecording() || !TheRecording()->shown) return Failure("no frame recorded");
+  const AnimationRecording& recording = *TheRecording();
+  return BytesOf(format == "cast" ? recording.cast : recording.page + AnimatedPageEnd(loops));
 }
 
 // The last art as a file's bytes: format "text", "html" or "png".
@@ -305,12 +406,7 @@ val Format(val options) {
   const std::optional<ArtBytes> bytes =
       FormatPictureArt(*session.art, format, *session.art_glyphs, options["title"].as<std::string>(), error);
   if (!bytes) return Failure(error);
-  // A copy the page owns: the view into memory ends with the next allocation.
-  const val view(emscripten::typed_memory_view(bytes->bytes.size(),
-                                               reinterpret_cast<const std::uint8_t*>(bytes->bytes.data())));
-  val result = val::object();
-  result.set("bytes", val::global("Uint8Array").new_(view));
-  return result;
+  return BytesOf(bytes->bytes);
 }
 
 // The symbol sets the engine offers, in its order: [{name, description}],
@@ -336,9 +432,12 @@ EMSCRIPTEN_BINDINGS(glyphwright) {
   emscripten::function("takePicture", &TakePicture);
   emscripten::function("previewSize", &PreviewSize);
   emscripten::function("previewPixels", &PreviewPixels);
-  emscripten::function("automaticThreshold", &AutomaticThreshold);
   emscripten::function("decodeFor", &DecodeFor);
   emscripten::function("convert", &Convert);
+  emscripten::function("convertFrame", &ConvertFrame);
   emscripten::function("format", &Format);
   emscripten::function("characterSets", &CharacterSets);
+  emscripten::function("beginAnimation", &BeginAnimation);
+  emscripten::function("addAnimationFrame", &AddAnimationFrame);
+  emscripten::function("animationBytes", &AnimationBytes);
 }

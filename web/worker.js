@@ -1,9 +1,9 @@
 // The page's worker: it holds the engine (GlyphwrightEngine, the WebAssembly
 // program put before this script) and the picture, so that decoding and
 // converting a large picture never hold up the page. PNG and JPEG files are
-// decoded by the engine, with the console program's decoders; other formats
-// by the browser. Each message is {id, type, ...}; each answer {id, ...} or
-// {id, error}; a conversion also sends {id, progress} as it goes.
+// decoded by the engine, with the console program's decoders; other formats,
+// and the frames of moving pictures and of the camera, by the browser. Each
+// message is {id, type, ...}; each answer {id, ...} or {id, error}.
 'use strict';
 
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
@@ -69,35 +69,70 @@ const handlers = {
              takeMs: performance.now() - decoded };
   },
 
-  async preview(engine, { boxWidth, boxHeight, threshold, invert }) {
-    const size = engine.previewSize(boxWidth, boxHeight);
-    if (size.error) throw new Error(size.error);
-    const pixels = engine.previewPixels(threshold, invert).slice();
-    return { width: size.width, height: size.height, pixels: pixels.buffer, transfer: [pixels.buffer] };
-  },
-
-  async automaticThreshold(engine, { options }) {
-    const result = engine.automaticThreshold(options);
-    if (result.error) throw new Error(result.error);
-    return { threshold: result.threshold };
-  },
-
-  async convert(engine, { id, options }) {
+  // The art of the picture held, or of a frame come in (RGBA pixels), as the
+  // page shows it: the text, or in color the markup of the HTML download's
+  // <pre>; with `preview`, the black-and-white preview at the threshold the
+  // art was made with. The bench reads decodeMs and convertMs.
+  async render(engine, { options, frame, moving, fresh, preview, boxWidth, boxHeight }) {
     const started = performance.now();
-    const held = engine.decodeFor(options);
-    if (held.error) throw new Error(held.error);
+    if (frame) {
+      const address = engine.pictureBuffer(frame.width, frame.height);
+      engine.HEAPU8.set(new Uint8Array(frame.pixels), address);
+      if (!engine.takePicture(frame.width, frame.height)) throw new Error('There is not enough memory for this frame.');
+    }
+    let made;
+    let decodeMs = null;
     const decoded = performance.now();
-    let last = -1;
-    const result = engine.convert(options, (done, total) => {
-      const percent = Math.floor((done * 100) / total);
-      if (percent !== last) {
-        last = percent;
-        postMessage({ id, progress: percent });
-      }
-    });
+    if (moving) {
+      made = engine.convertFrame(options, fresh);
+    } else {
+      const held = engine.decodeFor(options);
+      if (held.error) throw new Error(held.error);
+      if (held.decoded) decodeMs = performance.now() - decoded;
+      made = engine.convert(options);
+    }
+    if (made.error) throw new Error(made.error);
+    const converted = performance.now();
+    const colored = options.color !== 'none';
+    const formatted = engine.format({ format: colored ? 'html' : 'text', encoding: 'utf-8', newline: 'lf',
+                                      invert: options.invert, title: '' });
+    if (formatted.error) throw new Error(formatted.error);
+    let display = new TextDecoder().decode(formatted.bytes);
+    if (colored) display = display.slice(display.indexOf('<pre>') + '<pre>\n'.length, display.lastIndexOf('</pre>'));
+    const answer = { width: made.width, height: made.height, threshold: made.threshold, display, colored,
+                     decodeMs, convertMs: converted - decoded - (decodeMs ?? 0), transfer: [] };
+    if (preview) {
+      const size = engine.previewSize(boxWidth, boxHeight);
+      if (size.error) throw new Error(size.error);
+      const threshold = made.threshold >= 0 ? made.threshold : options.threshold;
+      const pixels = engine.previewPixels(threshold, options.invert).slice();
+      answer.preview = { width: size.width, height: size.height, pixels: pixels.buffer };
+      answer.transfer.push(pixels.buffer);
+    }
+    answer.renderMs = performance.now() - started;
+    return answer;
+  },
+
+  // An animation's downloads: begun with the options, each frame's RGBA
+  // pixels and duration (seconds) in turn, then the bytes of a format
+  // ("cast" or "html").
+  async beginAnimation(engine, { options, title }) {
+    const result = engine.beginAnimation(options, title);
     if (result.error) throw new Error(result.error);
-    return { width: result.width, height: result.height, threshold: result.threshold,
-             decodeMs: held.decoded ? decoded - started : null, convertMs: performance.now() - decoded };
+    return {};
+  },
+
+  async animationFrame(engine, { width, height, pixels, duration }) {
+    engine.HEAPU8.set(new Uint8Array(pixels), engine.pictureBuffer(width, height));
+    const result = engine.addAnimationFrame(width, height, duration);
+    if (result.error) throw new Error(result.error);
+    return {};
+  },
+
+  async animationBytes(engine, { format, loops }) {
+    const result = engine.animationBytes(format, loops);
+    if (result.error) throw new Error(result.error);
+    return { bytes: result.bytes.buffer, transfer: [result.bytes.buffer] };
   },
 
   async format(engine, { options }) {
@@ -118,8 +153,9 @@ async function answer({ id, type, ...request }) {
   }
 }
 
-// One message at a time, in order: a preview asked for while a picture is
-// still being decoded waits for it.
+// One message at a time, in order: art asked for while a picture is still
+// being decoded waits for it. The page asks for the next art only when the
+// last is done, so nothing piles up here.
 let queue = Promise.resolve();
 onmessage = (event) => {
   queue = queue.then(() => answer(event.data));

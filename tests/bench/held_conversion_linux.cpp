@@ -1,16 +1,19 @@
 // gw_held_conversion: the CPU time of the native conversion alone, of a
 // picture decoded into memory beforehand (as the browser page holds its
 // picture and times its conversion apart from the decoding).
-//   gw_held_conversion PICTURE COLUMNS RUNS
+//   gw_held_conversion PICTURE COLUMNS RUNS [truecolor]
 // COLUMNS 0 converts at full size. The picture is decoded once, at the scale
 // the conversion asks of its decoder; then RUNS conversions of the default
-// symbols in black and white, each from the held pixels. Prints one line a
-// run: the conversion's CPU time in milliseconds.
+// symbols in black and white (with `truecolor`: of cp1252+blocks in true
+// color, two colors a cell, as the page shows the camera), each from the
+// held pixels. Prints one line a run: the conversion's CPU time in
+// milliseconds.
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +23,8 @@
 #include "engine/glyph_mask_table.h"
 #include "engine/glyph_matcher.h"
 #include "engine/picture_conversion.h"
+#include "engine/symbol_glyphs.h"
+#include "engine/symbol_sets.h"
 #include "imaging/held_picture_source.h"
 #include "imaging/picture_source.h"
 
@@ -34,8 +39,9 @@ double CpuMilliseconds() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: gw_held_conversion PICTURE COLUMNS RUNS\n");
+  const bool in_color = argc == 5 && std::strcmp(argv[4], "truecolor") == 0;
+  if (argc != 4 && !in_color) {
+    std::fprintf(stderr, "usage: gw_held_conversion PICTURE COLUMNS RUNS [truecolor]\n");
     return 2;
   }
   if (const std::string error = StartEngine(); !error.empty()) {
@@ -75,17 +81,32 @@ int main(int argc, char** argv) {
   file.reset();
   if (!read) return 1;
 
+  // Every code in black and white, as the console program's default; the
+  // terminal's symbols for two colors a cell.
   const GlyphMaskTable& table = TheGlyphMaskTable();
-  const GlyphList glyphs(table);
-  const GlyphMatcher matcher(table);
+  SymbolGlyphs symbols{GlyphList(table), {}};
+  std::unique_ptr<GlyphMatcher> matcher = std::make_unique<GlyphMatcher>(table);
+  std::string error;
+  if (in_color) {
+    SymbolSet set;
+    error = ReadSymbolSet("cp1252+blocks", set);
+    if (error.empty()) error = BuildSymbolGlyphs(set, MissingGlyphs::kLeaveOut, table, symbols);
+    if (!error.empty()) {
+      std::fprintf(stderr, "gw_held_conversion: %s\n", error.c_str());
+      return 1;
+    }
+    matcher = std::make_unique<GlyphMatcher>(symbols.list.masks, symbols.candidates);
+  }
+  const GlyphList& glyphs = symbols.list;
+  const ArtColors colors =
+      in_color ? ArtColors{ColorMode::kTrueColor, ColorCells::kForegroundBackground} : ArtColors{};
   for (int run = 0; run < runs; ++run) {
     PictureConversion conversion(settings);
     // Told the full size, as its decoder tells it.
     if (const DecodeReduction told = conversion.Reduction()) told(full_width, full_height);
     HeldPictureSource source(*pixels);
-    std::string error;
     const double started = CpuMilliseconds();
-    const std::optional<PictureArt> art = ConvertPictureArt(source, conversion, ArtColors{}, matcher, glyphs, error);
+    const std::optional<PictureArt> art = ConvertPictureArt(source, conversion, colors, *matcher, glyphs, error);
     const double took = CpuMilliseconds() - started;
     if (!art) {
       std::fprintf(stderr, "gw_held_conversion: %s\n", error.c_str());

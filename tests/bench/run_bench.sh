@@ -12,8 +12,10 @@
 # the photos from the JPEG test image of the library sources, runs Wine with
 # its own prefix, Xvfb display and persistent wineserver, and at the end stops
 # that server (wineserver -k for the prefix) and Xvfb (by process id). Needs scripts/setup.sh first; installs chafa and
-# GNU time when run as root and they are missing, for section 11 python3-numpy, python3-pil and mate-backgrounds,
-# and for section 15 mpv, ffmpeg, python3-numpy and python3-pil.
+# GNU time when run as root and they are missing, and for section 11 python3-numpy, python3-pil and mate-backgrounds.
+# Section 15 builds the Python module (Debian's python3-pybind11, python3-setuptools, python3-wheel) and the
+# JavaScript package (scripts/build-js.sh, in build/bench-js); GW_BENCH_LIBRARY_RUNS sets its runs (default 5).
+# Section 16 installs mpv, ffmpeg, python3-numpy and python3-pil when missing.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 
@@ -34,7 +36,7 @@ SOURCE_PHOTO=${GW_DEPS_SRC:-$GW_BUILD/deps/src}/libjpeg-turbo/testimages/testori
 CHAFA_ARGS=(-f symbols -c none --symbols ascii --font-ratio 8/13 --size 500x231)
 RUNS=${GW_BENCH_RUNS:-5}
 # Sections to print, by number (default all): GW_BENCH_SECTIONS="3 4".
-SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13 14 15} "
+SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16} "
 section() { [[ $SECTIONS == *" $1 "* ]]; }
 # Sections 1 to 5 need the Windows builds and Wine; 6 on the native build alone.
 windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; done; return 1; }
@@ -43,7 +45,7 @@ windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; d
 missing=()
 command -v chafa > /dev/null || missing+=(chafa)
 [ -x /usr/bin/time ] || missing+=(time)
-if section 15; then
+if section 16; then
   command -v mpv > /dev/null || missing+=(mpv)
   command -v ffmpeg > /dev/null || missing+=(ffmpeg)
   /usr/bin/python3 -c 'import numpy, PIL' 2> /dev/null || missing+=(python3-numpy python3-pil)
@@ -69,7 +71,8 @@ if windows_sections; then
 fi
 # Release, as the package is built.
 CONFIGURE=(gw_configure "$NATIVE" -DCMAKE_BUILD_TYPE=Release -DGW_SANITIZE=OFF)
-build "$NATIVE" "$GW_BUILD/bench-native.log" gw_bench glyphwright-cli gw_cpu_times gw_reduced_decode gw_held_conversion
+build "$NATIVE" "$GW_BUILD/bench-native.log" gw_bench glyphwright-cli gw_cpu_times gw_reduced_decode gw_held_conversion \
+  glyphwright gw_library_bench
 
 gw_log "photos from $(basename "$SOURCE_PHOTO"), scaled up"
 mkdir -p "$PHOTOS"
@@ -563,7 +566,7 @@ fi
 # at the scale the program decodes (its conversion is the difference).
 if section 13; then
 echo
-echo "### 13. The browser page: the 4000 x 3000 JPEG in chromium (decoding and conversion apart; the conversion as wall time and as its worker's CPU time) beside the native conversion of the same held pixels (CPU), median of $RUNS runs"
+echo "### 13. The browser page: the 4000 x 3000 JPEG in chromium (decoding and conversion apart; the conversion a slider move makes, as wall time and as its worker's CPU time) beside the native conversion of the same held pixels (CPU), median of $RUNS runs; the camera"
 echo "    $LOAD_NOTE"
 GW_WEB_BUILD=$GW_BUILD/bench-web "$GW_REPO/scripts/build-web.sh" "$NATIVE" > "$GW_BUILD/bench-web.log" 2>&1 ||
   { tail -n 30 "$GW_BUILD/bench-web.log" >&2; gw_die "the page did not build"; }
@@ -579,6 +582,7 @@ for columns in 160 0; do
   decode=$(awk '{ print $2 / 1000 }' "$WORK/page.txt" | median_of)
   page_wall=$(awk '{ print $4 / 1000 }' "$WORK/page.txt" | median_of)
   page_cpu=$(awk '{ print $6 / 1000 }' "$WORK/page.txt" | median_of)
+  slider=$(awk '{ print $8 }' "$WORK/page.txt" | median_of)
   # The same work natively: the pixels decoded once at the same scale, the
   # conversion alone timed in the process.
   "$NATIVE/tests/bench/gw_held_conversion" "$photo" "$columns" "$RUNS" > "$WORK/p-gw.txt" ||
@@ -589,10 +593,30 @@ for columns in 160 0; do
     "page: decoding (WebAssembly)" "$decode" "$page_wall" "$page_cpu"
   printf '    %-44s median %.3f s CPU\n' "native conversion of the same held pixels" "$native_convert"
   ratio_line "$page_cpu" "$native_convert" "of the native conversion's CPU (target: at most 2)"
+  printf '    %-44s median %.1f ms (goal: under 100 ms)\n' "a slider move to the new art shown" "$slider"
+  figure 13 "page, 4000 x 3000 JPEG, $what: a slider move to the new art" "$slider ms (goal < 100 ms)"
   figure 13 "page, 4000 x 3000 JPEG, $what: decoding / conversion (wall, CPU); native conversion (CPU)" \
     "$(awk -v d="$decode" -v w="$page_wall" -v c="$page_cpu" -v n="$native_convert" 'BEGIN {
       printf "%.3f / %.3f s, %.3f s; %.3f s: %.2f x native (target <= 2)", d, w, c, n, c / n }')"
 done
+# The camera: chromium's fake device playing ffmpeg's test clip at 30 frames
+# a second, 640 x 480, shown at 120 columns in true color, two colors a cell;
+# the worker's CPU a frame beside the native conversion of one such frame.
+ffmpeg -v error -y -f lavfi -i testsrc=size=640x480:rate=30 -t 4 -pix_fmt yuv420p "$WORK/clip.y4m"
+ffmpeg -v error -y -f lavfi -i testsrc=size=640x480 -frames:v 1 "$WORK/frame.png"
+node "$GW_REPO/tests/web/bench_page.mjs" --page "$PAGE" --camera "$WORK/clip.y4m" --columns 120 --seconds 10 \
+  > "$WORK/camera.txt" || gw_die "the page's camera benchmark failed"
+read -r _ offered _ shown _ frame_cpu < "$WORK/camera.txt"
+"$NATIVE/tests/bench/gw_held_conversion" "$WORK/frame.png" 120 "$RUNS" truecolor > "$WORK/frame-gw.txt" ||
+  gw_die "the native conversion of a camera frame failed"
+native_frame=$(median_of < "$WORK/frame-gw.txt")
+echo "  the camera, 640 x 480 at 30 frames a second, 120 columns, truecolor, two colors a cell, for 10 s:"
+printf '    %-44s %s of %s offered\n' "frames shown" "$shown" "$offered"
+printf '    %-44s %.2f ms; native conversion of the same pixels %.2f ms CPU\n' "the worker's CPU a frame" \
+  "$frame_cpu" "$native_frame"
+ratio_line "$frame_cpu" "$native_frame" "of the native conversion's CPU (target: at most 2)"
+figure 13 "page, the camera 640 x 480 at 30 fps, 120 columns truecolor fgbg: frames shown / offered; worker CPU a frame" \
+  "$shown / $offered; $frame_cpu ms ($native_frame ms native)"
 fi
 
 # --- 14. Symbols beyond code page 1252 -----------------------------------------
@@ -636,7 +660,47 @@ if score_needs; then
 fi
 fi
 
-# --- 15. Moving pictures ---------------------------------------------------------
+# --- 15. The library through C, Python and Node ---------------------------------
+# The same raw pixels (the photos' decoded RGB) converted to their text, the
+# library's objects made once: tests/bench/library_bench.c, .py and .mjs.
+if section 15; then
+LIBRARY_RUNS=${GW_BENCH_LIBRARY_RUNS:-5}
+echo
+echo "### 15. The library: the same pixels to text through C, the Python module (a NumPy array, read in place) and the JavaScript package in Node"
+echo "    CPU time of the conversions alone, median of $LIBRARY_RUNS runs, alternating; $LOAD_NOTE"
+GLYPHWRIGHT_LIBRARY_DIR=$NATIVE/lib /usr/bin/python3 -m pip wheel -q --no-build-isolation --no-deps -w "$WORK/wheel" \
+  "$GW_REPO/bindings/python" > "$WORK/wheel.log" 2>&1 || { cat "$WORK/wheel.log" >&2; gw_die "the Python module did not build"; }
+/usr/bin/python3 -m pip install -q --no-deps --no-index --target "$WORK/site" "$WORK"/wheel/glyphwright-*.whl > /dev/null 2>&1 ||
+  gw_die "the Python module did not install"
+GW_JS_BUILD=$GW_BUILD/bench-js "$GW_REPO/scripts/build-js.sh" "$NATIVE" > "$GW_BUILD/bench-js.log" 2>&1 ||
+  { tail -n 30 "$GW_BUILD/bench-js.log" >&2; gw_die "the JavaScript package did not build"; }
+convert "$PHOTOS/photo-4000x3000.jpg" -depth 8 "rgb:$WORK/photo-4000x3000.rgb"
+convert "$SMALL" -depth 8 "rgb:$WORK/small-100x100.rgb"
+for picture in "small-100x100 100 100 1000" "photo-4000x3000 4000 3000 3"; do
+  read -r name width height count <<< "$picture"
+  args=("$WORK/$name.rgb" "$width" "$height" "$count" 0)
+  : > "$WORK/lib-c.txt"; : > "$WORK/lib-py.txt"; : > "$WORK/lib-js.txt"
+  for run in $(seq 1 "$LIBRARY_RUNS"); do
+    "$NATIVE/tests/bench/gw_library_bench" "${args[@]}" >> "$WORK/lib-c.txt" || gw_die "gw_library_bench failed"
+    PYTHONPATH=$WORK/site /usr/bin/python3 "$GW_REPO/tests/bench/library_bench.py" "${args[@]}" >> "$WORK/lib-py.txt" ||
+      gw_die "library_bench.py failed"
+    node "$GW_REPO/tests/bench/library_bench.mjs" "$GW_BUILD/bench-js/package" "${args[@]}" >> "$WORK/lib-js.txt" ||
+      gw_die "library_bench.mjs failed"
+  done
+  # The three made the same text.
+  [ "$(cat "$WORK"/lib-*.txt | awk '{ print $4 }' | sort -u | wc -l)" -eq 1 ] || gw_die "the three texts of $name differ in size"
+  c=$(awk '{ print $2 }' "$WORK/lib-c.txt" | median_of)
+  py=$(awk '{ print $2 }' "$WORK/lib-py.txt" | median_of)
+  js=$(awk '{ print $2 }' "$WORK/lib-js.txt" | median_of)
+  line=$(awk -v c="$c" -v p="$py" -v j="$js" -v n="$count" 'BEGIN {
+    printf "C %.3f ms, Python %.3f ms (%.2f x C, goal <= 1.2), Node %.3f ms (%.2f x C, goal <= 2) a conversion",
+      1000 * c / n, 1000 * p / n, p / c, 1000 * j / n, j / c }')
+  echo "  $name ($count conversions a run): $line"
+  figure 15 "$name: the library through C / Python / the JavaScript package in Node" "$line"
+done
+fi
+
+# --- 16. Moving pictures ---------------------------------------------------------
 # Clips made by ffmpeg, once, under build/bench-clips: a still camera (the
 # 4000 x 3000 photo at 1280 x 720 with a small square moving over it), test
 # patterns that move everywhere (1280 x 720 and 1920 x 1080 H.264, an animated
@@ -687,7 +751,7 @@ our_motion() {
 }
 skipped() { # <label> <exit status>, with the program's message in motion.err
   printf '    skipped %s: glyphwright-cli convert exits %s (%s)\n' "$1" "$2" "$(head -n 1 "$WORK/motion.err")"
-  figure 15 "$1" "not measured: exit $2, $(head -n 1 "$WORK/motion.err")"
+  figure 16 "$1" "not measured: exit $2, $(head -n 1 "$WORK/motion.err")"
 }
 # motion_speed <label> <clip> <peer label> <target %> <peer program and args...>: our CPU against the peer's and
 # ffmpeg's decoding alone, RUNS runs each, alternating.
@@ -712,14 +776,14 @@ motion_speed() {
     printf "      decoding (ffmpeg'"'"'s CPU for the same file) is %.0f %% of ours and %.0f %% of the peer'"'"'s\n", 100 * d / a, 100 * d / b }'
   "$NATIVE_CLI" convert "${MOTION_ARGS[@]}" --format cast --stats --output "$WORK/speed.cast" "$clip" 2>&1 > /dev/null |
     grep '^stats:' | sed 's/^/      /' || true
-  figure 15 "$label: glyphwright-cli / $peer / ffmpeg decoding alone (CPU)" \
+  figure 16 "$label: glyphwright-cli / $peer / ffmpeg decoding alone (CPU)" \
     "$(awk -v a="$gw" -v b="$peer_cpu" -v d="$decode" -v t="$target" 'BEGIN {
       printf "%.3f / %.3f / %.3f s: %.0f %% of the peer (target <= %d %%); decoding %.0f %% of ours", a, b, d, 100 * a / b, t, 100 * d / a }')"
 }
 
-if section 15; then
+if section 16; then
 echo
-echo "### 15. Moving pictures: CPU user + sys against mpv and chafa (median of $RUNS runs, alternating), steadiness, memory, real time"
+echo "### 16. Moving pictures: CPU user + sys against mpv and chafa (median of $RUNS runs, alternating), steadiness, memory, real time"
 echo "    $LOAD_NOTE"
 make_clips
 # Speed: as fast as it can, to a file.
@@ -756,7 +820,7 @@ for mode in "${STEADY_MODES[@]}"; do
   read -r art picture flicker glyphs drawn < <(sed -E \
     's/.* art=([^ ]+) picture=([^ ]+) flicker=([^ ]+) flicker_glyphs=([^ ]+) flicker_drawn=([^ ]+)$/\1 \2 \3 \4 \5/' <<< "$line")
   printf '    | %-42s | %9s %% | %13s %% | %6s %% | %13s %% | %12s %% |\n' "$label" "$art" "$picture" "$flicker" "$glyphs" "$drawn"
-  figure 15 "steadiness, still camera, $label: cells changed in the art / in the picture; flicker (of the still cells; goal < 1 %): any change, glyphs alone, seen when drawn" \
+  figure 16 "steadiness, still camera, $label: cells changed in the art / in the picture; flicker (of the still cells; goal < 1 %): any change, glyphs alone, seen when drawn" \
     "$art % / $picture %; $flicker %, $glyphs %, $drawn %"
 done
 rm -rf "$WORK/steady"
@@ -779,7 +843,7 @@ for clip in tiny-10s.mp4 tiny-2h.mp4; do
   memory+=("$(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }')")
 done
 rm -f "$WORK/memory.cast"
-[ ${#memory[@]} -eq 2 ] && figure 15 "memory: max RSS converting 10 s / 2 h of the same 320 x 180 stream to a .cast" \
+[ ${#memory[@]} -eq 2 ] && figure 16 "memory: max RSS converting 10 s / 2 h of the same 320 x 180 stream to a .cast" \
   "${memory[0]} MB / ${memory[1]} MB"
 
 # Real time: played in a pseudo-terminal of 200 x 60, its output read away.
@@ -800,9 +864,9 @@ if our_motion "real time" --frames 0-0 --output "$WORK/first.txt" "$realtime"; t
   cpu=$(field cpu | median_of)
   printf '    player CPU median %.2f s for 10 s of video; ffmpeg decoding the same file %.2f s (%.0f %% of it)\n' \
     "$cpu" "$decode" "$(awk -v d="$decode" -v c="$cpu" 'BEGIN { print 100 * d / c }')"
-  figure 15 "real time: testsrc2-1080p.mp4 in a 200 x 60 terminal, ${MOTION_ARGS[*]:2}: frames dropped per run (goal 0); shown" \
+  figure 16 "real time: testsrc2-1080p.mp4 in a 200 x 60 terminal, ${MOTION_ARGS[*]:2}: frames dropped per run (goal 0); shown" \
     "dropped $(field dropped | paste -sd ' '); shown $(field shown | paste -sd ' ') of $(frames_of "$realtime")"
-  figure 15 "real time: player CPU (median) / ffmpeg decoding alone; wall" \
+  figure 16 "real time: player CPU (median) / ffmpeg decoding alone; wall" \
     "$(awk -v c="$cpu" -v d="$decode" 'BEGIN { printf "%.2f / %.2f s (decoding %.0f %%)", c, d, 100 * d / c }'); $(field wall | median_of) s"
 fi
 fi

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets (the PNG and JPEG decoders, and the native picture
-# source for bitmaps, icons and other formats) over seeds from the library sources.
+# Runs the fuzz targets (the PNG and JPEG decoders, the native picture
+# source for bitmaps, icons and other formats, the C library's interface and
+# the native frame source of moving pictures) over seeds from the library sources.
 #
-#   tests/fuzz/fuzz.sh [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop]
+#   tests/fuzz/fuzz.sh [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop] [library] [frames]
 #
 # --build   the native clang build holding the targets (default build/fuzz;
 #           make it with: CC=clang CXX=clang++ cmake -S . -B build/fuzz &&
@@ -29,11 +30,11 @@ while [ $# -gt 0 ]; do
     --build) build=$(realpath -m "$2"); shift 2 ;;
     --runs) runs=$2; seconds=; shift 2 ;;
     --time) seconds=$2; shift 2 ;;
-    png|jpeg|desktop) targets+=("$1"); shift ;;
-    *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop]" >&2; exit 2 ;;
+    png|jpeg|desktop|library|frames) targets+=("$1"); shift ;;
+    *) echo "usage: $0 [--build DIR] [--runs N | --time SECONDS] [png] [jpeg] [desktop] [library] [frames]" >&2; exit 2 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(png jpeg desktop)
+[ ${#targets[@]} -gt 0 ] || targets=(png jpeg desktop library frames)
 src=${GW_DEPS_SRC:-$repo/build/deps/src}
 
 # Seed folders are made anew on every run, so a changed source is picked up.
@@ -84,6 +85,38 @@ seed_desktop() {
     /usr/bin/convert "$small" "TIFF:$out/small.tif"
     rm -f "$small"
   fi 2> /dev/null
+  find "$out" -size 0 -delete
+}
+
+# The interface's inputs: option bytes, then pixels (a gradient, a photo's
+# rows) or, with the file flag, a PNG and a JPEG sample's bytes.
+seed_library() {
+  python3 - "$1" "$src/libjpeg-turbo/testimages/testorig.jpg" "$src/libpng/contrib/pngsuite/basn2c08.png" << 'PY'
+import os, sys
+out, files = sys.argv[1], sys.argv[2:]
+# Byte 14 not a multiple of 16 (no cancelling), byte 19 the file flag (0: a file).
+options = [bytes([1, 48, 0, 0, 91, 0, 0, 3, 1, 0, 40, 0, 26, 1, 200, 0, 0, 0, 1, 1]),
+           bytes([2, 28, 8, 1, 0, 255, 1, 3, 0, 2, 16, 0, 13, 4, 3, 3, 1, 1, 2, 1])]
+pixels = bytes((x * 7 + y * 3) % 256 for y in range(26) for x in range(120))
+for i, head in enumerate(options):
+    open(f"{out}/pixels{i}", "wb").write(head + pixels)
+as_file = bytes([1, 32, 8, 0, 91, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0])
+for path in files:
+    if os.path.isfile(path):
+        open(f"{out}/file-{os.path.basename(path)}", "wb").write(as_file + open(path, "rb").read())
+PY
+}
+
+# Small moving pictures made by ffmpeg: animated GIF, APNG and WebP, and
+# video files of two codecs, a few frames each.
+seed_frames() {
+  local out=$1 source="-f lavfi -i testsrc2=size=32x24:rate=5:duration=0.6"
+  command -v ffmpeg > /dev/null || return 0
+  ffmpeg -nostdin -v error $source -loop 0 "$out/clip.gif"
+  ffmpeg -nostdin -v error $source -plays 0 -f apng "$out/clip.apng"
+  ffmpeg -nostdin -v error $source -c:v libwebp_anim -loop 0 "$out/clip.webp"
+  ffmpeg -nostdin -v error $source -c:v libx264 -pix_fmt yuv420p "$out/h264.mp4"
+  ffmpeg -nostdin -v error $source -c:v libvpx-vp9 -deadline realtime "$out/vp9.webm"
   find "$out" -size 0 -delete
 }
 

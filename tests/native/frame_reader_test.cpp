@@ -238,6 +238,26 @@ TEST_F(FrameReaderTest, ASeekInAFileThatCannotSeekGoesOn) {
   EXPECT_GT(item.frame->file_time, 0);
 }
 
+TEST_F(FrameReaderTest, LeavesOutFramesTheDrawerWouldDropUnconverted) {
+  ListedFrames source({0, 0.1, 0.2, 0.3}, 0.1);
+  Run run(source, *this, PlayPartOf({}, 1), 1);
+  const PlayerItem first = run.Pop();
+  ASSERT_TRUE(first.frame);
+  // Shown long ago: every later frame's slot is over.
+  PlaybackClock clock(1);
+  clock.Anchor(0, PlaybackClock::Clock::now() - std::chrono::seconds(100));
+  run.queue.ShareClock(clock, first.generation);
+  // The frame queued and the one converted before the clock came still go; the last is left out.
+  long long drawn = 0;
+  for (PlayerItem item = run.Pop(); item.frame; item = run.Pop()) ++drawn;
+  EXPECT_LE(drawn, 2);
+  EXPECT_GE(run.queue.left_out(), 1);
+  EXPECT_EQ(drawn + run.queue.left_out(), 3);
+  // A new generation's frames are not judged by the old clock: the first anchors the next.
+  run.queue.Restart(0.0, std::nullopt);
+  EXPECT_TRUE(run.Pop().frame);
+}
+
 TEST_F(FrameReaderTest, StopsWhileWaitingForRoom) {
   std::vector<double> times(100);
   for (std::size_t i = 0; i < times.size(); ++i) times[i] = i;

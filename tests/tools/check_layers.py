@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a file includes a header of a folder above its own.
 
-The folders are layers: app, cli and web at the top side by side; below them
+The folders are layers: app, cli, web and lib at the top side by side; below them
 output, then engine, then imaging; ui serves app. A file may include headers
 of its own folder and of the folders below it. The engine's two commands of
 the window reach ui through their glue files only. The libraries are linked
@@ -25,6 +25,7 @@ BELOW = {
     "app": {"ui", "output", "engine", "imaging"},
     "cli": {"output", "engine", "imaging"},
     "web": {"output", "engine", "imaging"},
+    "lib": {"output", "engine", "imaging"},
 }
 
 # Files allowed one more folder: the engine's glue to the window's controls.

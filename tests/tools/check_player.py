@@ -16,7 +16,8 @@ SIGTERM, SIGHUP and a file cut short leave the terminal as it was.
 
     check_player.py --cli build/native/glyphwright-cli --work DIR
 
-Exit status 0 when all hold, 1 otherwise, 77 when ffmpeg or pyte is missing.
+Exit status 0 when all hold, 1 otherwise, 77 when ffmpeg or pyte is missing
+or the program reads no moving pictures.
 """
 import argparse
 import fcntl
@@ -425,6 +426,10 @@ def main():
         return 77
     work = Path(args.work)
     work.mkdir(parents=True, exist_ok=True)
+    # A build without the moving pictures' options refuses --frames as unknown (exit status 2).
+    if gwtools.run([args.cli, "convert", "--frames", "0", work / "none.gif"]).code == 2:
+        print("skipped: this build reads no moving pictures")
+        return 77
     # The index first, so that the file cut short still has it.
     clip = make_clip(work, "bars.mp4", ["-movflags", "+faststart"])
     for step in (check_whole_play, check_colors, check_slowed, check_resize, check_keys, check_signals):

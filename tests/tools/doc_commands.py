@@ -49,6 +49,15 @@ RULES = [
     Rule(r"cmake --install build/native-release --prefix ~/\.local", "package", ""),
     Rule(r"scripts/build-package\.sh\s", "package", ""),
     Rule(r"(cat photo\.png \| )?glyphwright-cli ", "example", ""),
+    # The C library's packages and its example, built with pkg-config and with CMake.
+    Rule(r"apt install \./build/native-release/libglyphwright1_\*_amd64\.deb \./build/native-release/libglyphwright-dev_",
+         "package", ""),
+    Rule(r"cc -o build/convert_picture lib/examples/convert_picture\.c \$\(pkg-config --cflags --libs glyphwright\)",
+         "package", ""),
+    Rule(r"cmake -S lib/examples -B build/example && cmake --build build/example$", "package", ""),
+    Rule(r"build/(example/)?convert_picture docs/images/rose-and-art\.png ", "package", ""),
+    Rule(r"python3 tests/tools/check_abi\.py record ", "by-hand",
+         "after an incompatible change of the interface; the native stage's library_abi compares against the record"),
     Rule(r"scripts/setup\.sh$", "stage", "scripts/test.sh: scripts/setup.sh\""),
     # Building by hand: the stages configure the same source folders with the
     # same toolchain files (gw_configure adds the generator and build type).
@@ -68,6 +77,10 @@ RULES = [
     Rule(r"ctest --test-dir build/win64 -R e2e", "stage", "tests/e2e/CMakeLists.txt: e2e"),
     Rule(r"scripts/wine-run\.sh build/win64/tests/e2e/gw_e2e_driver\.exe", "stage",
          "tests/e2e/CMakeLists.txt: COMMAND gw_e2e_driver --app="),
+    Rule(r"GLYPHWRIGHT_LIBRARY_DIR=build/native-release/lib python3 -m pip wheel --no-build-isolation --no-deps", "stage",
+         "scripts/test.sh: -m pip wheel -q --no-build-isolation --no-deps"),
+    Rule(r"scripts/build-python-package\.sh\s", "stage", "scripts/test.sh: scripts/build-python-package.sh\""),
+    Rule(r"scripts/build-js\.sh$", "stage", "scripts/test.sh: scripts/build-js.sh\" \"$native\""),
     Rule(r"scripts/build-web\.sh\s", "stage", "scripts/test.sh: scripts/build-web.sh\" \"$native\""),
     Rule(r"node tests/web/page_test\.mjs --page build/web/glyphwright\.html", "stage",
          "scripts/test.sh: tests/web/page_test.mjs\" --page \"$GW_BUILD/web/glyphwright.html\""),

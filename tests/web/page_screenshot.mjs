@@ -1,5 +1,6 @@
 // Takes the picture of the browser page for the README: the page in
-// chromium (headless) with a photo converted, as a user gets it.
+// chromium (headless) with a photo converted, as a user gets it: the art
+// shows as the picture is chosen.
 //
 //   node tests/web/page_screenshot.mjs --page glyphwright.html --picture photo.jpg --out page.png
 import { parseArgs } from 'node:util';
@@ -21,14 +22,10 @@ try {
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('label[for=file]')]);
   await chooser.accept([args.picture]);
   await page.waitForSelector('body[data-pictures="1"]');
-  await page.focus('#threshold');
-  for (let i = 0; i < 36; i += 1) await page.keyboard.press('ArrowLeft');  // 330
-  await page.select('#symbols', 'ascii');
+  // As it opens: the art in true color, two colors a cell, at 120 columns.
   await page.click('#size-count', { clickCount: 3 });
   await page.keyboard.type('120');
-  await page.click('#create');
-  await page.waitForSelector('body[data-conversions="1"]');
-  await page.waitForFunction(() => document.querySelector('#preview').dataset.threshold === '330');
+  await page.waitForSelector('body[data-idle="true"]');
   await page.screenshot({ path: args.out, fullPage: false });
 } finally {
   await browser.close();
