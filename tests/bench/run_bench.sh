@@ -15,6 +15,7 @@
 # GNU time when run as root and they are missing, and for section 11 python3-numpy, python3-pil and mate-backgrounds.
 # Section 15 builds the Python module (Debian's python3-pybind11, python3-setuptools, python3-wheel) and the
 # JavaScript package (scripts/build-js.sh, in build/bench-js); GW_BENCH_LIBRARY_RUNS sets its runs (default 5).
+# Section 16 installs mpv, ffmpeg, python3-numpy and python3-pil when missing.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 
@@ -35,7 +36,7 @@ SOURCE_PHOTO=${GW_DEPS_SRC:-$GW_BUILD/deps/src}/libjpeg-turbo/testimages/testori
 CHAFA_ARGS=(-f symbols -c none --symbols ascii --font-ratio 8/13 --size 500x231)
 RUNS=${GW_BENCH_RUNS:-5}
 # Sections to print, by number (default all): GW_BENCH_SECTIONS="3 4".
-SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13 14 15} "
+SECTIONS=" ${GW_BENCH_SECTIONS:-1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16} "
 section() { [[ $SECTIONS == *" $1 "* ]]; }
 # Sections 1 to 5 need the Windows builds and Wine; 6 on the native build alone.
 windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; done; return 1; }
@@ -44,6 +45,11 @@ windows_sections() { local n; for n in 1 2 3 4 5; do section "$n" && return 0; d
 missing=()
 command -v chafa > /dev/null || missing+=(chafa)
 [ -x /usr/bin/time ] || missing+=(time)
+if section 16; then
+  command -v mpv > /dev/null || missing+=(mpv)
+  command -v ffmpeg > /dev/null || missing+=(ffmpeg)
+  /usr/bin/python3 -c 'import numpy, PIL' 2> /dev/null || missing+=(python3-numpy python3-pil)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || gw_die "missing ${missing[*]}: install them or run this as root"
   gw_log "installing ${missing[*]}"
@@ -692,6 +698,177 @@ for picture in "small-100x100 100 100 1000" "photo-4000x3000 4000 3000 3"; do
   echo "  $name ($count conversions a run): $line"
   figure 15 "$name: the library through C / Python / the JavaScript package in Node" "$line"
 done
+fi
+
+# --- 16. Moving pictures ---------------------------------------------------------
+# Clips made by ffmpeg, once, under build/bench-clips: a still camera (the
+# 4000 x 3000 photo at 1280 x 720 with a small square moving over it), test
+# patterns that move everywhere (1280 x 720 and 1920 x 1080 H.264, an animated
+# GIF of 640 x 360), and a 2-hour and a 10-second clip of the same size and
+# rate for memory.
+CLIPS=$GW_BUILD/bench-clips
+MOTION_ARGS=(--columns 160 --color truecolor --color-cells fgbg)
+# mpv's half blocks at the same grid: 160 columns, the rows of ours (55 or 56 for 16:9).
+MPV_ARGS=(--vo=tct --vo-tct-width=160 --untimed --no-audio --really-quiet)
+# Steadiness per mode: "label|convert options".
+STEADY_MODES=(
+  "plain, fixed threshold (default)|--color none"
+  "plain, --threshold auto|--color none --threshold auto"
+  "16 fgbg|--color 16 --color-cells fgbg"
+  "256 fgbg|--color 256 --color-cells fgbg"
+  "truecolor fgbg|--color truecolor --color-cells fgbg"
+  "truecolor fg, fixed threshold (default)|--color truecolor --color-cells fg"
+  "truecolor fg, --threshold auto|--color truecolor --color-cells fg --threshold auto"
+)
+make_clips() {
+  local ff=(ffmpeg -nostdin -v error -y) h264=(-c:v libx264 -pix_fmt yuv420p)
+  mkdir -p "$CLIPS"
+  clip() { # <file> ffmpeg arguments...: made once, whole or not at all
+    local out=$CLIPS/$1; shift
+    [ -f "$out" ] && return
+    "${ff[@]}" "$@" "$out.part.${out##*.}" || gw_die "ffmpeg could not make $out"
+    mv "$out.part.${out##*.}" "$out"
+  }
+  clip still-720p.mp4 -loop 1 -framerate 30 -i "$PHOTOS/photo-4000x3000.jpg" -f lavfi -i color=c=red:s=48x48:r=30 \
+    -filter_complex "[0:v]scale=1280:720,setsar=1[bg];[bg][1:v]overlay=x='100+t*200':y='300+100*sin(t*2)',format=yuv420p" \
+    -t 5 "${h264[@]}" -preset veryfast -crf 18
+  clip testsrc2-720p.mp4 -f lavfi -i testsrc2=size=1280x720:rate=30:duration=10 "${h264[@]}" -preset veryfast -crf 20
+  clip testsrc2-1080p.mp4 -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=10 "${h264[@]}" -preset veryfast -crf 20
+  clip testsrc2.gif -f lavfi -i testsrc2=size=640x360:rate=10:duration=6 \
+    -filter_complex "split[a][b];[a]palettegen[p];[b][p]paletteuse"
+  clip tiny-10s.mp4 -f lavfi -i testsrc2=size=320x180:rate=2:duration=10 "${h264[@]}" -preset ultrafast -crf 30
+  clip tiny-2h.mp4 -f lavfi -i testsrc2=size=320x180:rate=2:duration=7200 "${h264[@]}" -preset ultrafast -crf 30
+}
+frames_of() { ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets -of csv=p=0 "$1"; }
+# our_motion <label> convert options...: true when the program converts the clip; false, after a line
+# saying why, when it refuses the options (exit 2) or cannot read the clip (exit 1).
+our_motion() {
+  local label=$1 status=0; shift
+  "$NATIVE_CLI" convert "$@" > /dev/null 2> "$WORK/motion.err" || status=$?
+  [ $status -eq 0 ] && return 0
+  skipped "$label" $status
+  return 1
+}
+skipped() { # <label> <exit status>, with the program's message in motion.err
+  printf '    skipped %s: glyphwright-cli convert exits %s (%s)\n' "$1" "$2" "$(head -n 1 "$WORK/motion.err")"
+  figure 16 "$1" "not measured: exit $2, $(head -n 1 "$WORK/motion.err")"
+}
+# motion_speed <label> <clip> <peer label> <target %> <peer program and args...>: our CPU against the peer's and
+# ffmpeg's decoding alone, RUNS runs each, alternating.
+motion_speed() {
+  local label=$1 clip=$2 peer=$3 target=$4; shift 4
+  local ours=("$NATIVE_CLI" convert "${MOTION_ARGS[@]}" --format cast --output "$WORK/speed.cast" "$clip")
+  our_motion "$label" "${ours[@]:2}" || return 0
+  : > "$WORK/m-gw.txt"; : > "$WORK/m-peer.txt"; : > "$WORK/m-decode.txt"
+  for run in $(seq 1 "$RUNS"); do
+    cpu_runs 1 /dev/null "${ours[@]}" >> "$WORK/m-gw.txt"
+    cpu_runs 1 "$WORK/peer.out" "$@" >> "$WORK/m-peer.txt"
+    cpu_runs 1 /dev/null ffmpeg -nostdin -v error -i "$clip" -map 0:v:0 -f null - >> "$WORK/m-decode.txt"
+  done
+  local gw peer_cpu decode
+  gw=$(median_of < "$WORK/m-gw.txt"); peer_cpu=$(median_of < "$WORK/m-peer.txt"); decode=$(median_of < "$WORK/m-decode.txt")
+  echo "  $label ($(frames_of "$clip") frames):"
+  printf '    %-44s median %.3f s   runs: %s\n' "glyphwright-cli convert ${MOTION_ARGS[*]} --format cast" "$gw" "$(all_runs "$WORK/m-gw.txt")"
+  printf '    %-44s median %.3f s   runs: %s\n' "$peer" "$peer_cpu" "$(all_runs "$WORK/m-peer.txt")"
+  printf '    %-44s median %.3f s   runs: %s\n' "ffmpeg decoding alone (-f null)" "$decode" "$(all_runs "$WORK/m-decode.txt")"
+  ratio_line "$gw" "$peer_cpu" "of $peer's CPU (target: at most $target %)"
+  awk -v d="$decode" -v a="$gw" -v b="$peer_cpu" 'BEGIN {
+    printf "      decoding (ffmpeg'"'"'s CPU for the same file) is %.0f %% of ours and %.0f %% of the peer'"'"'s\n", 100 * d / a, 100 * d / b }'
+  "$NATIVE_CLI" convert "${MOTION_ARGS[@]}" --format cast --stats --output "$WORK/speed.cast" "$clip" 2>&1 > /dev/null |
+    grep '^stats:' | sed 's/^/      /' || true
+  figure 16 "$label: glyphwright-cli / $peer / ffmpeg decoding alone (CPU)" \
+    "$(awk -v a="$gw" -v b="$peer_cpu" -v d="$decode" -v t="$target" 'BEGIN {
+      printf "%.3f / %.3f / %.3f s: %.0f %% of the peer (target <= %d %%); decoding %.0f %% of ours", a, b, d, 100 * a / b, t, 100 * d / a }')"
+}
+
+if section 16; then
+echo
+echo "### 16. Moving pictures: CPU user + sys against mpv and chafa (median of $RUNS runs, alternating), steadiness, memory, real time"
+echo "    $LOAD_NOTE"
+make_clips
+# Speed: as fast as it can, to a file.
+# The rows of our first frame; 55 when the program cannot read the clip (the figure is skipped then).
+video_rows=55
+if "$NATIVE_CLI" convert --columns 160 --frames 0-0 --output "$WORK/grid.txt" "$CLIPS/testsrc2-720p.mp4" 2> /dev/null; then
+  video_rows=$(wc -l < "$WORK/grid.txt")
+fi
+motion_speed "testsrc2-720p.mp4 (1280 x 720 H.264, 30 fps, 10 s) at 160 x $video_rows" "$CLIPS/testsrc2-720p.mp4" \
+  "mpv --vo=tct" 100 mpv "${MPV_ARGS[@]}" --vo-tct-height="$video_rows" "$CLIPS/testsrc2-720p.mp4"
+gif_rows=$(rows_for_160 "$CLIPS/testsrc2.gif")
+# chafa plays an animation once with --duration 0, on its clock: --speed takes the waits away, not a frame.
+motion_speed "testsrc2.gif (640 x 360, 10 fps, 6 s) at 160 x $gif_rows" "$CLIPS/testsrc2.gif" "chafa -c full" 50 \
+  chafa "${CHAFA_COLOR_ARGS[@]}" -c full --size "160x$gif_rows" --duration 0 --speed 1000 "$CLIPS/testsrc2.gif"
+[ -s "$WORK/peer.out" ] && echo "    chafa drew $(($(grep -o $'\e\\['"$gif_rows"'A' "$WORK/peer.out" | wc -l) + 1)) frames"
+
+# Steadiness: the art of every frame of the still camera against the clip's own frames.
+steady=$CLIPS/still-720p.mp4
+echo "  Steadiness: still-720p.mp4 (the photo still at 1280 x 720, a 48 x 48 square moving over it; $(frames_of "$steady") frames)"
+echo "    at --columns 160, every frame written (--frames all --output-dir), read by tests/bench/motion_steadiness.py:"
+echo "    shares of cells between consecutive frames; a cell's picture (or its drawing) changed: mean absolute change of its"
+echo "    pixels above 4 of 255; its art changed: another glyph or colour, by however little. Flicker: art changed where the"
+echo "    picture did not, of those cells (goal: under 1 %), counting any change, glyphs alone, and changes seen when drawn"
+"$NATIVE_CLI" masks > "$WORK/native-masks.txt"
+printf '    | %-42s | %-11s | %-15s | %-8s | %-15s | %-14s |\n' "mode" "art changed" "picture changed" "flicker" "flicker, glyphs" "flicker, drawn"
+echo "    | --- | --- | --- | --- | --- | --- |"
+for mode in "${STEADY_MODES[@]}"; do
+  label=${mode%%|*}
+  read -r -a options <<< "${mode#*|}"
+  rm -rf "$WORK/steady"
+  our_motion "steadiness, $label" --columns 160 "${options[@]}" --frames all --output-dir "$WORK/steady" "$steady" || continue
+  line=$(/usr/bin/python3 "$GW_REPO/tests/bench/motion_steadiness.py" --clip "$steady" --frames "$WORK/steady" \
+    --masks "$WORK/native-masks.txt") || gw_die "motion_steadiness.py failed on $label"
+  read -r art picture flicker glyphs drawn < <(sed -E \
+    's/.* art=([^ ]+) picture=([^ ]+) flicker=([^ ]+) flicker_glyphs=([^ ]+) flicker_drawn=([^ ]+)$/\1 \2 \3 \4 \5/' <<< "$line")
+  printf '    | %-42s | %9s %% | %13s %% | %6s %% | %13s %% | %12s %% |\n' "$label" "$art" "$picture" "$flicker" "$glyphs" "$drawn"
+  figure 16 "steadiness, still camera, $label: cells changed in the art / in the picture; flicker (of the still cells; goal < 1 %): any change, glyphs alone, seen when drawn" \
+    "$art % / $picture %; $flicker %, $glyphs %, $drawn %"
+done
+rm -rf "$WORK/steady"
+
+# Memory: the same stream for 10 seconds and for 2 hours, converted to a file.
+echo "  Memory: testsrc2 at 320 x 180, 2 frames a second, --columns 80 --format cast to a file (GNU time's maximum RSS)"
+memory=()
+for clip in tiny-10s.mp4 tiny-2h.mp4; do
+  status=0
+  /usr/bin/time -f '%M %U %S' -o "$WORK/time.txt" "$NATIVE_CLI" convert --columns 80 --format cast \
+    --output "$WORK/memory.cast" "$CLIPS/$clip" 2> "$WORK/motion.err" || status=$?
+  if [ $status -ne 0 ]; then
+    skipped "memory, $clip" $status
+    continue
+  fi
+  read -r rss user sys < <(tail -n 1 "$WORK/time.txt")
+  printf '    %-14s %6s frames: max RSS %.1f MB, CPU %.2f s, %s bytes written\n' "$clip" "$(frames_of "$CLIPS/$clip")" \
+    "$(awk -v r="$rss" 'BEGIN { print r / 1024 }')" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" \
+    "$(stat -c %s "$WORK/memory.cast")"
+  memory+=("$(awk -v r="$rss" 'BEGIN { printf "%.1f", r / 1024 }')")
+done
+rm -f "$WORK/memory.cast"
+[ ${#memory[@]} -eq 2 ] && figure 16 "memory: max RSS converting 10 s / 2 h of the same 320 x 180 stream to a .cast" \
+  "${memory[0]} MB / ${memory[1]} MB"
+
+# Real time: played in a pseudo-terminal of 200 x 60, its output read away.
+realtime=$CLIPS/testsrc2-1080p.mp4
+echo "  Real time: testsrc2-1080p.mp4 (1920 x 1080 H.264, 30 fps, $(frames_of "$realtime") frames) played in a 200 x 60 pseudo-terminal"
+echo "    (tests/bench/pty_play.py), ${MOTION_ARGS[*]:2}, $RUNS runs; frames shown and dropped as the player reports them (--stats)"
+: > "$WORK/rt.txt"
+if our_motion "real time" --frames 0-0 --output "$WORK/first.txt" "$realtime"; then
+  for run in $(seq 1 "$RUNS"); do
+    /usr/bin/python3 "$GW_REPO/tests/bench/pty_play.py" --size 200x60 --timeout 120 -- \
+      "$NATIVE_CLI" convert "${MOTION_ARGS[@]:2}" --stats "$realtime" > "$WORK/pty.txt" || gw_die "pty_play.py failed"
+    head -n 1 "$WORK/pty.txt" | sed 's/^/    /'
+    grep -v '^status=' "$WORK/pty.txt" | sed 's/^/      /' || true
+    head -n 1 "$WORK/pty.txt" >> "$WORK/rt.txt"
+  done
+  decode=$(cpu_runs 1 /dev/null ffmpeg -nostdin -v error -i "$realtime" -map 0:v:0 -f null - | cut -d' ' -f1)
+  field() { sed -E "s/.* $1=([^ ]+).*/\\1/" "$WORK/rt.txt"; }
+  cpu=$(field cpu | median_of)
+  printf '    player CPU median %.2f s for 10 s of video; ffmpeg decoding the same file %.2f s (%.0f %% of it)\n' \
+    "$cpu" "$decode" "$(awk -v d="$decode" -v c="$cpu" 'BEGIN { print 100 * d / c }')"
+  figure 16 "real time: testsrc2-1080p.mp4 in a 200 x 60 terminal, ${MOTION_ARGS[*]:2}: frames dropped per run (goal 0); shown" \
+    "dropped $(field dropped | paste -sd ' '); shown $(field shown | paste -sd ' ') of $(frames_of "$realtime")"
+  figure 16 "real time: player CPU (median) / ffmpeg decoding alone; wall" \
+    "$(awk -v c="$cpu" -v d="$decode" 'BEGIN { printf "%.2f / %.2f s (decoding %.0f %%)", c, d, 100 * d / c }'); $(field wall | median_of) s"
+fi
 fi
 
 # --- The table ------------------------------------------------------------------
