@@ -128,8 +128,11 @@ PlayOutcome Player::Play() {
       PlayerFrame& frame = *next_->frame;
       const Clock::time_point now = Clock::now();
       // The first frame after a start, a seek or a resize is shown at once, paused or not.
-      const PlaybackClock::Verdict verdict =
+      PlaybackClock::Verdict verdict =
           fresh_ ? PlaybackClock::Verdict::kShow : clock_.Judge(frame.time, frame.duration, now);
+      // A late frame gives way only to a later one that is ready: when the
+      // reader cannot keep up, dropping each frame it brings would show none.
+      if (verdict == PlaybackClock::Verdict::kDrop && !queue_.HasWaiting()) verdict = PlaybackClock::Verdict::kShow;
       if (verdict == PlaybackClock::Verdict::kShow) {
         if (fresh_) {
           clock_.Anchor(frame.time, now);

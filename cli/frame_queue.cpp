@@ -75,3 +75,8 @@ long long FrameQueue::left_out() const {
   std::lock_guard lock(mutex_);
   return left_out_;
 }
+
+bool FrameQueue::HasWaiting() const {
+  std::lock_guard lock(mutex_);
+  return !items_.empty();
+}

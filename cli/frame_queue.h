@@ -52,6 +52,8 @@ class FrameQueue {
 
   // The drawer's side. PopFor waits at most `wait` for an item.
   std::optional<PlayerItem> PopFor(std::chrono::milliseconds wait);
+  // Whether an item waits: a later frame is ready.
+  bool HasWaiting() const;
   // Empties the queue and asks the reader to restart; the new generation.
   long long Restart(std::optional<double> file_time, std::optional<TextSize> size);
   // The reader stops at its next push or wait.
